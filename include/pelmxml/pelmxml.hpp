@@ -1,0 +1,9 @@
+#pragma once
+
+#include <pelmxml/clock.hpp>
+#include <pelmxml/component.hpp>
+#include <pelmxml/error.hpp>
+#include <pelmxml/genlib.hpp>
+#include <pelmxml/string_array.hpp>
+#include <pelmxml/text.hpp>
+#include <pelmxml/variant.hpp>

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the stages in scripts/test.d run in order, and the first failure
+# fails the whole run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/lib.sh
+
+for stage in scripts/test.d/*.sh; do
+  step "stage $(basename "$stage" .sh)"
+  bash "$stage"
+done
+echo
+echo "all test stages passed"

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <pelmxml/component.hpp>
+
+#include "build/output_store.hpp"
+
+#include <memory>
+
+namespace pelm {
+
+// The member state of one object, in the order of its declaration.
+struct PELMXML::State {
+  explicit State(std::shared_ptr<const Clock> clock) : clock(std::move(clock)) {}
+
+  std::shared_ptr<const Clock> clock;
+  detail::OutputStore output;  // HeaderLines, BodyLines, FooterLines and their counts
+};
+
+}  // namespace pelm

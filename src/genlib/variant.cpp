@@ -1,0 +1,149 @@
+#include <pelmxml/variant.hpp>
+
+#include <charconv>
+#include <cstdio>
+#include <string>
+#include <system_error>
+
+namespace pelm {
+namespace {
+
+[[noreturn]] void Mismatch(const char* what) { throw Error(ErrorKind::Conversion, what); }
+
+String Ascii(std::string_view text) { return String(text.begin(), text.end()); }
+
+// The zero of an automation date, which reads as false like any other zero.
+constexpr DateTime kDateZero{1899, 12, 30, 0, 0, 0};
+
+// Numeric text as a number, with surrounding spaces and a leading sign allowed.
+bool ParseNumber(const String& text, double& number) {
+  std::size_t begin = text.find_first_not_of(u' ');
+  if (begin == String::npos) return false;
+  std::size_t end = text.find_last_not_of(u' ') + 1;
+  std::string ascii;
+  for (std::size_t i = begin; i < end; ++i) {
+    if (text[i] > 0x7F) return false;
+    ascii.push_back(static_cast<char>(text[i]));
+  }
+  std::string_view digits = ascii;
+  bool negative = false;
+  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
+    negative = digits.front() == '-';
+    digits.remove_prefix(1);
+  }
+  if (digits.empty() || digits.front() == '+' || digits.front() == '-') return false;
+  const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+  if (ec != std::errc() || ptr != digits.data() + digits.size()) return false;
+  if (negative) number = -number;
+  return true;
+}
+
+bool EqualsIgnoringCase(const String& text, std::string_view word) {
+  if (text.size() != word.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    char16_t c = text[i];
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    if (c != static_cast<char16_t>(word[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Variant::Variant() noexcept = default;
+Variant::Variant(bool value) : value_(value) {}
+Variant::Variant(std::int16_t value) : value_(value) {}
+Variant::Variant(std::int32_t value) : value_(value) {}
+Variant::Variant(double value) : value_(value) {}
+Variant::Variant(const DateTime& value) : value_(value) {}
+Variant::Variant(String value) : value_(std::move(value)) {}
+Variant::Variant(const char16_t* value) : value_(String(value)) {}
+
+Variant Variant::Null() { return Variant(Storage(NullTag{})); }
+Variant Variant::ErrorValue(Status code) { return Variant(Storage(ErrorTag{code})); }
+Variant Variant::Missing() { return ErrorValue(kStatusParamNotFound); }
+
+Variant::Type Variant::type() const noexcept { return static_cast<Type>(value_.index()); }
+
+bool Variant::IsMissing() const noexcept {
+  const auto* error = std::get_if<ErrorTag>(&value_);
+  return error != nullptr && error->code == kStatusParamNotFound;
+}
+
+template <class T>
+const T& Variant::Get() const {
+  const T* value = std::get_if<T>(&value_);
+  if (value == nullptr) Mismatch("variant holds another type");
+  return *value;
+}
+
+bool Variant::AsBoolean() const { return Get<bool>(); }
+std::int16_t Variant::AsInt16() const { return Get<std::int16_t>(); }
+std::int32_t Variant::AsInt32() const { return Get<std::int32_t>(); }
+double Variant::AsDouble() const { return Get<double>(); }
+const DateTime& Variant::AsDate() const { return Get<DateTime>(); }
+const String& Variant::AsString() const { return Get<String>(); }
+Status Variant::AsErrorCode() const { return Get<ErrorTag>().code; }
+
+String ToText(const Variant& value) {
+  switch (value.type()) {
+    case Variant::Type::Empty:
+      return {};
+    case Variant::Type::Null:
+      Mismatch("a null value has no text");
+    case Variant::Type::Error:
+      Mismatch("an error value has no text");
+    case Variant::Type::Boolean:
+      return value.AsBoolean() ? u"True" : u"False";
+    case Variant::Type::Int16:
+      return Ascii(std::to_string(value.AsInt16()));
+    case Variant::Type::Int32:
+      return Ascii(std::to_string(value.AsInt32()));
+    case Variant::Type::Double: {
+      char buffer[64];
+      const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value.AsDouble());
+      return Ascii(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
+    }
+    case Variant::Type::Date: {
+      const DateTime& d = value.AsDate();
+      char buffer[64];
+      const int length = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d",
+                                       d.year, d.month, d.day, d.hour, d.minute, d.second);
+      return Ascii(std::string_view(buffer, static_cast<std::size_t>(length)));
+    }
+    case Variant::Type::String:
+      return value.AsString();
+  }
+  Mismatch("unknown variant type");
+}
+
+bool ToTruth(const Variant& value) {
+  switch (value.type()) {
+    case Variant::Type::Empty:
+    case Variant::Type::Null:
+      return false;
+    case Variant::Type::Error:
+      Mismatch("an error value has no truth value");
+    case Variant::Type::Boolean:
+      return value.AsBoolean();
+    case Variant::Type::Int16:
+      return value.AsInt16() != 0;
+    case Variant::Type::Int32:
+      return value.AsInt32() != 0;
+    case Variant::Type::Double:
+      return value.AsDouble() != 0.0;
+    case Variant::Type::Date:
+      return !(value.AsDate() == kDateZero);
+    case Variant::Type::String: {
+      const String& text = value.AsString();
+      if (EqualsIgnoringCase(text, "true")) return true;
+      if (EqualsIgnoringCase(text, "false")) return false;
+      double number = 0;
+      if (ParseNumber(text, number)) return number != 0.0;
+      Mismatch("text is neither True, False nor a number");
+    }
+  }
+  Mismatch("unknown variant type");
+}
+
+}  // namespace pelm

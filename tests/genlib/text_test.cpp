@@ -1,0 +1,52 @@
+#include <pelmxml/error.hpp>
+#include <pelmxml/text.hpp>
+
+#include <gtest/gtest.h>
+
+namespace pelm {
+namespace {
+
+TEST(Text, RoundTripsEveryPlane) {
+  const std::string utf8 = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80z";  // a é € 😀 z
+  const String text = FromUtf8(utf8);
+  EXPECT_EQ(text, (String{u'a', 0x00E9, 0x20AC, 0xD83D, 0xDE00, u'z'}));
+  EXPECT_EQ(ToUtf8(text), utf8);
+  EXPECT_EQ(FromUtf8(""), u"");
+}
+
+TEST(Text, MalformedUtf8IsAConversionErrorNamingTheOffset) {
+  struct Case {
+    const char* label;
+    std::string bytes;
+    const char* offset;
+  };
+  const Case cases[] = {
+      {"stray continuation byte", "ab\x80", "offset 2"},
+      {"truncated sequence", "a\xE2\x82", "offset 1"},
+      {"overlong slash", "\xC0\xAF", "offset 0"},
+      {"encoded surrogate", "\xED\xA0\x80", "offset 0"},
+      {"past the last code point", "\xF4\x90\x80\x80", "offset 0"},
+      {"bad lead byte", "\xFF", "offset 0"},
+      {"lead byte followed by ASCII", "x\xC3y", "offset 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    try {
+      FromUtf8(c.bytes);
+      ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.kind(), ErrorKind::Conversion);
+      EXPECT_NE(std::string(e.what()).find(c.offset), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(Text, UnpairedSurrogatesBecomeReplacementCharacters) {
+  EXPECT_EQ(ToUtf8(String{u'a', 0xD800, u'b'}), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(ToUtf8(String{0xDC00}), "\xEF\xBF\xBD");
+  EXPECT_EQ(ToUtf8(String{0xD800}), "\xEF\xBF\xBD");
+  EXPECT_EQ(ToUtf8(String{0xDC00, 0xD800}), "\xEF\xBF\xBD\xEF\xBF\xBD");
+}
+
+}  // namespace
+}  // namespace pelm

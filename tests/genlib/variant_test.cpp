@@ -1,0 +1,82 @@
+#include <pelmxml/variant.hpp>
+
+#include <gtest/gtest.h>
+
+#include "support/fails_with.hpp"
+
+namespace pelm {
+namespace {
+
+
+TEST(Variant, MissingIsTheParamNotFoundErrorValue) {
+  EXPECT_TRUE(Variant::Missing().IsMissing());
+  EXPECT_EQ(Variant::Missing().type(), Variant::Type::Error);
+  EXPECT_EQ(Variant::Missing().AsErrorCode(), kStatusParamNotFound);
+  EXPECT_FALSE(Variant::ErrorValue(kStatusOverflow).IsMissing());
+  EXPECT_FALSE(Variant().IsMissing());
+  EXPECT_EQ(Variant().type(), Variant::Type::Empty);
+}
+
+TEST(Variant, ToTextFollowsTheStandardConversion) {
+  struct Case {
+    const char* label;
+    Variant value;
+    String text;
+  };
+  const Case cases[] = {
+      {"empty", Variant(), u""},
+      {"true", Variant(true), u"True"},
+      {"false", Variant(false), u"False"},
+      {"int16", Variant(std::int16_t{-7}), u"-7"},
+      {"int32", Variant(std::int32_t{2147483647}), u"2147483647"},
+      {"double whole", Variant(7.0), u"7"},
+      {"double fraction", Variant(0.1), u"0.1"},
+      {"double negative", Variant(-2.5), u"-2.5"},
+      {"date", Variant(DateTime{2010, 3, 15, 14, 5, 9}), u"2010-03-15 14:05:09"},
+      {"string", Variant(u"a<b"), u"a<b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(ToText(c.value), c.text);
+  }
+  EXPECT_TRUE(testing::FailsWith(ErrorKind::Conversion, [] { ToText(Variant::Null()); }));
+  EXPECT_TRUE(testing::FailsWith(ErrorKind::Conversion, [] { ToText(Variant::Missing()); }));
+}
+
+TEST(Variant, ToTruthReadsBooleansNumbersAndText) {
+  struct Case {
+    const char* label;
+    Variant value;
+    bool truth;
+  };
+  const Case cases[] = {
+      {"empty", Variant(), false},
+      {"null", Variant::Null(), false},
+      {"true", Variant(true), true},
+      {"false", Variant(false), false},
+      {"int16 zero", Variant(std::int16_t{0}), false},
+      {"int16 -1", Variant(std::int16_t{-1}), true},
+      {"int32 5", Variant(std::int32_t{5}), true},
+      {"double 0.5", Variant(0.5), true},
+      {"double 0", Variant(0.0), false},
+      {"text True", Variant(u"True"), true},
+      {"text fALSE", Variant(u"fALSE"), false},
+      {"text 0", Variant(u"0"), false},
+      {"text -1", Variant(u"-1"), true},
+      {"text with spaces", Variant(u" 2.5 "), true},
+      {"date zero", Variant(DateTime{1899, 12, 30, 0, 0, 0}), false},
+      {"date", Variant(DateTime{2010, 3, 15, 0, 0, 0}), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(ToTruth(c.value), c.truth);
+  }
+  for (const char16_t* text : {u"", u"yes", u"1x", u"--1", u"True "}) {
+    SCOPED_TRACE(ToUtf8(text));
+    EXPECT_TRUE(testing::FailsWith(ErrorKind::Conversion, [&] { ToTruth(Variant(text)); }));
+  }
+  EXPECT_TRUE(testing::FailsWith(ErrorKind::Conversion, [] { ToTruth(Variant::Missing()); }));
+}
+
+}  // namespace
+}  // namespace pelm
