@@ -2,6 +2,7 @@
 
 #include <pelmxml/component.hpp>
 
+#include "build/keyword_table.hpp"
 #include "build/output_store.hpp"
 
 #include <memory>
@@ -13,7 +14,8 @@ struct PELMXML::State {
   explicit State(std::shared_ptr<const Clock> clock) : clock(std::move(clock)) {}
 
   std::shared_ptr<const Clock> clock;
-  detail::OutputStore output;  // HeaderLines, BodyLines, FooterLines and their counts
+  detail::OutputStore output;     // HeaderLines, BodyLines, FooterLines and their counts
+  detail::KeywordTable keywords;  // Keywords and nKeywordCount
 };
 
 }  // namespace pelm

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <pelmxml/text.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace pelm::detail {
+
+// What a lookup answers for a key that is not in the table.
+inline constexpr std::u16string_view kRemoveMarker = u"*REMOVE*";
+
+struct KeywordEntry {
+  String cKey;
+  String cValueList;            // one value, or several joined by "|"
+  std::int16_t nNextValue = 0;  // the piece the next lookup hands out
+};
+
+// The keyword table: entries in the order their keys were first set, each handing out the
+// "|"-separated pieces of its value one per lookup. Observably every operation scans all
+// entries without stopping at a match (so a full table of 32767 entries fails every call after
+// its effect on the matching entry), but entries are found through an index and each one keeps
+// the offset of its next piece, so neither the table size nor the piece number costs time.
+class KeywordTable {
+ public:
+  void ClearKeywordTable() noexcept;
+  void SetKeywordValue(std::u16string_view cKeyWord, std::u16string_view cKeyValue);
+  // The next value for the key, or the removal marker. The view is valid until the table
+  // changes again.
+  std::u16string_view FindKeywordValue(std::u16string_view cKey);
+
+  // Read-only view: nKeywordCount and the entries 1 to it.
+  std::int16_t Count() const noexcept { return static_cast<std::int16_t>(slots_.size()); }
+  const KeywordEntry& Entry(std::int16_t index) const;
+
+ private:
+  struct Slot {
+    KeywordEntry entry;
+    std::size_t nextOffset;  // where piece nNextValue starts; npos once the pieces ran out
+  };
+  struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::u16string_view key) const noexcept {
+      return std::hash<std::u16string_view>{}(key);
+    }
+  };
+
+  // The scan counter's step past the last entry, which a table of 32767 entries cannot take.
+  void StepPastLastEntry() const;
+
+  std::vector<Slot> slots_;
+  std::unordered_map<String, std::size_t, KeyHash, std::equal_to<>> index_;  // key -> slot
+};
+
+}  // namespace pelm::detail
