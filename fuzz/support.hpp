@@ -1,0 +1,77 @@
+#pragma once
+
+// Helpers shared by the fuzz targets: turning bytes into 16-bit text, and checks that end the run
+// with a report the moment an invariant fails.
+
+#include <pelmxml/error.hpp>
+#include <pelmxml/text.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
+#include <string_view>
+#include <vector>
+
+namespace pelm::fuzz {
+
+[[noreturn]] inline void Fail(const char* what) {
+  std::fprintf(stderr, "invariant broken: %s\n", what);
+  std::abort();
+}
+
+inline void Require(bool holds, const char* what) {
+  if (!holds) Fail(what);
+}
+
+// Bytes as text, one code unit per byte, so that seed files stay readable; the byte 0xFF takes
+// the next two bytes as one code unit, which reaches every unit, unpaired surrogates included.
+inline String Text(std::string_view bytes) {
+  String text;
+  text.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    if (byte == 0xFF && i + 2 < bytes.size()) {
+      text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i + 1]) << 8 |
+                                           static_cast<unsigned char>(bytes[i + 2])));
+      i += 2;
+    } else {
+      text.push_back(static_cast<char16_t>(byte));
+    }
+  }
+  return text;
+}
+
+inline std::string_view Bytes(const std::uint8_t* data, std::size_t size) {
+  return {reinterpret_cast<const char*>(data), size};
+}
+
+// The text split at each line feed; the line feeds go, everything else stays in its line.
+inline std::vector<String> Lines(std::u16string_view text) {
+  std::vector<String> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find(u'\n', start)) != std::u16string_view::npos;
+       start = end + 1) {
+    lines.emplace_back(text.substr(start, end - start));
+  }
+  lines.emplace_back(text.substr(start));
+  return lines;
+}
+
+// Runs the call; a pelm::Error of one of the allowed kinds is an answer, anything else a finding.
+// Returns whether the call succeeded.
+template <class F>
+bool Answers(std::initializer_list<ErrorKind> allowed, F&& call) {
+  try {
+    call();
+    return true;
+  } catch (const Error& e) {
+    for (const ErrorKind kind : allowed) {
+      if (e.kind() == kind) return false;
+    }
+    Fail(e.what());
+  }
+}
+
+}  // namespace pelm::fuzz
