@@ -1,6 +1,7 @@
 #include <pelmxml/component.hpp>
 
 #include "component/state.hpp"
+#include "parse/parser.hpp"
 
 namespace pelm {
 
@@ -13,7 +14,15 @@ PELMXML::PELMXML(std::shared_ptr<const Clock> clock)
   ClearOutput();
 }
 
-PELMXML::~PELMXML() = default;
+// The destruction step empties the input lines as ClearInput does.
+PELMXML::~PELMXML() { ClearInput(); }
+
+Variant PELMXML::AddInput(const String& cData) {
+  state_->input.AddInput(cData);
+  return {};
+}
+
+void PELMXML::ClearInput() { state_->input.ClearInput(); }
 
 void PELMXML::ClearKeywordTable() { state_->keywords.ClearKeywordTable(); }
 
@@ -23,8 +32,16 @@ std::int16_t PELMXML::MessageLineCount() const { return state_->output.MessageLi
 
 String PELMXML::MessageLine(std::int16_t nLine) const { return state_->output.MessageLine(nLine); }
 
+void PELMXML::Parse() { detail::Parse(state_->input, state_->nodes); }
+
 void PELMXML::SetKeywordValue(const String& cKeyWord, const String& cKeyValue) {
   state_->keywords.SetKeywordValue(cKeyWord, cKeyValue);
 }
+
+std::int32_t PELMXML::NodeCount() const noexcept { return state_->nodes.Count(); }
+
+std::int32_t PELMXML::NodeSlotCount() const noexcept { return state_->nodes.HighestSlot() + 1; }
+
+NodeEntry PELMXML::Node(std::int32_t index) const { return state_->nodes.Entry(index); }
 
 }  // namespace pelm

@@ -4,6 +4,8 @@
 
 #include "build/keyword_table.hpp"
 #include "build/output_store.hpp"
+#include "parse/input_lines.hpp"
+#include "parse/node_table.hpp"
 
 #include <memory>
 
@@ -14,7 +16,9 @@ struct PELMXML::State {
   explicit State(std::shared_ptr<const Clock> clock) : clock(std::move(clock)) {}
 
   std::shared_ptr<const Clock> clock;
+  detail::InputLines input;       // InputLines and nInputCount
   detail::OutputStore output;     // HeaderLines, BodyLines, FooterLines and their counts
+  detail::NodeTable nodes;        // Nodes and nNodeCount
   detail::KeywordTable keywords;  // Keywords and nKeywordCount
 };
 

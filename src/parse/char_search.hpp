@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace pelm::detail {
+
+// The first `ch` in [text, text + size), or nullptr. The scanners skip whole runs with these.
+inline const unsigned char* FindUnit(const unsigned char* text, std::size_t size,
+                                     unsigned char ch) noexcept {
+  return static_cast<const unsigned char*>(std::memchr(text, ch, size));
+}
+
+inline const char16_t* FindUnit(const char16_t* text, std::size_t size, char16_t ch) noexcept {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i wanted = _mm_set1_epi16(static_cast<short>(ch));
+  for (; i + 8 <= size; i += 8) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(chunk, wanted));
+    if (mask != 0) return text + i + (__builtin_ctz(static_cast<unsigned>(mask)) >> 1);
+  }
+#endif
+  for (; i < size; ++i) {
+    if (text[i] == ch) return text + i;
+  }
+  return nullptr;
+}
+
+}  // namespace pelm::detail

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <pelmxml/text.hpp>
+
+#include "parse/block_array.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace pelm::detail {
+
+// One stored line. A line whose characters all fit 8 bits is kept with one byte per character,
+// which halves the store for the usual messages and lets the scanners search bytes.
+struct LineText {
+  const void* data = nullptr;
+  std::size_t size = 0;
+  bool wide = false;
+
+  const unsigned char* Narrow() const noexcept { return static_cast<const unsigned char*>(data); }
+  const char16_t* Wide() const noexcept { return static_cast<const char16_t*>(data); }
+  char16_t operator[](std::size_t i) const noexcept { return wide ? Wide()[i] : Narrow()[i]; }
+  String ToString() const;
+};
+
+// The input line store: lines 1 to nInputCount, slot 0 implied and empty. The text lives in a
+// few large blocks instead of one heap string per line.
+class InputLines {
+ public:
+  void AddInput(std::u16string_view cData);
+  void ClearInput() noexcept;
+
+  std::int32_t Count() const noexcept { return static_cast<std::int32_t>(lines_.size()); }
+  bool HasSlots() const noexcept { return hasSlots_; }
+  // Line j, with slot 0 as the empty line; an index error outside the slots.
+  LineText Line(std::int32_t j) const;
+
+ private:
+  void* Allocate(std::size_t bytes);
+
+  struct Block {
+    std::unique_ptr<char16_t[]> units;
+    std::size_t capacity;  // in 16-bit units
+  };
+
+  bool hasSlots_ = false;
+  BlockArray<LineText> lines_;  // line j is lines_[j - 1]
+  std::vector<Block> blocks_;
+  std::size_t used_ = 0;  // units used in the last block
+};
+
+}  // namespace pelm::detail

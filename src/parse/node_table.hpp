@@ -1,0 +1,68 @@
+#pragma once
+
+#include <pelmxml/component.hpp>
+
+#include "parse/block_array.hpp"
+#include "parse/path_table.hpp"
+
+#include <cstdint>
+#include <vector>
+
+namespace pelm::detail {
+
+enum class Marker : std::uint8_t { None, Attributes, Closed };  // "", "<*", "<>"
+
+// One slot of the node table, with the path as an id of the table's paths.
+struct NodeRecord {
+  PathId path = PathTable::kEmpty;
+  std::int32_t nLastNode = 0;
+  std::int32_t nBegLine = 0;
+  std::int32_t nBegPos = 0;
+  std::int32_t nEndLine = 0;
+  std::int32_t nEndPos = 0;
+  std::int16_t nLevel = 0;
+  Marker cMarker = Marker::None;
+};
+
+// What the scanner knows of the open nodes: the element path, the open-index path (piece d is
+// the node open at depth d, so it always has max(depth, 0) pieces) and the depth.
+struct OpenNodes {
+  PathId cPath = PathTable::kEmpty;
+  std::vector<std::int32_t> cOpenPath;
+  std::int16_t nLevel = 0;
+};
+
+// The node table. Only slots 0 to nNodeCount are stored; the slots above it up to the capacity
+// are empty records, so the capacity is a number and costs no memory.
+class NodeTable {
+ public:
+  // Capacity of `highestSlot` + 1 empty slots, no nodes, no paths but the empty one.
+  void Reset(std::int32_t highestSlot);
+
+  void PushNode(PathId cPath, std::int16_t nLevel, Marker cMarker, std::int32_t nLine,
+                std::int32_t nPos);
+  void PopNode(OpenNodes& open, std::int32_t nLine, std::int32_t nPos);
+  void MarkNodeEnd(const OpenNodes& open, std::int32_t nLine, std::int32_t nPos);
+
+  std::int32_t Count() const noexcept { return count_; }
+  bool HasSlots() const noexcept { return highestSlot_ >= 0; }
+  std::int32_t HighestSlot() const noexcept { return highestSlot_; }  // -1 without slots
+  // Slot i; an index error outside the slots.
+  const NodeRecord& Slot(std::int32_t i) const;
+  NodeEntry Entry(std::int32_t i) const;
+
+  PathTable& Paths() noexcept { return paths_; }
+  const PathTable& Paths() const noexcept { return paths_; }
+  // Stored slots 0 to Count(), for searches that walk them in bulk.
+  const BlockArray<NodeRecord>& Records() const noexcept { return records_; }
+
+ private:
+  NodeRecord& Innermost(const OpenNodes& open);
+
+  std::int32_t highestSlot_ = -1;
+  std::int32_t count_ = 0;
+  BlockArray<NodeRecord> records_;
+  PathTable paths_;
+};
+
+}  // namespace pelm::detail

@@ -1,0 +1,190 @@
+#include "parse/parser.hpp"
+
+#include "genlib/checked.hpp"
+#include "parse/char_search.hpp"
+
+#include <limits>
+
+namespace pelm::detail {
+namespace {
+
+constexpr std::int32_t kNoChar = -1;
+constexpr std::u16string_view kCommentPiece = u"*CMT*";
+
+// The tag scanner. The state and every item carry over from line to line. The previous
+// character is only ever read at a ">" inside a tag, so it is kept up to date from each "<" on.
+class Scanner {
+ public:
+  explicit Scanner(NodeTable& nodes) : nodes_(nodes), paths_(nodes.Paths()) {}
+
+  template <class Ch>
+  void ScanLine(const Ch* s, std::size_t n, std::int32_t j);
+
+ private:
+  enum class State : std::uint8_t { Text, Name, Tag, Bang };  // "0", "1", "3", "9"
+
+  void RecordNode(std::u16string_view piece, Marker marker) {
+    Increment(open_.nLevel, "more than 32767 open nodes");
+    const std::int32_t index = Add(nodes_.Count(), 1, "too many nodes");
+    if (open_.nLevel >= 1) {
+      open_.cPath = paths_.SetPiece(open_.cPath, open_.nLevel, piece);
+      open_.cOpenPath.push_back(index);
+    }
+    nodes_.PushNode(open_.cPath, open_.nLevel, marker, tagLine_, tagPos_);
+  }
+
+  void CloseInnermost(std::int32_t j, std::int32_t i) { nodes_.PopNode(open_, j, i); }
+
+  // A ">" while the name is read.
+  void EndName(std::int32_t j, std::int32_t i) {
+    if (prev_ == u'/') {
+      if (afterLt_ == u'?') {
+        // a "<?" tag with no space: nothing
+      } else if (!name_.empty() && afterLt_ != u'/') {
+        // a name directly followed by "/>" is an element that closes at once
+        RecordNode(name_, Marker::Closed);
+        CloseInnermost(j, i);
+      } else {
+        nodes_.MarkNodeEnd(open_, j, i);
+      }
+    } else if (afterLt_ == u'/') {
+      CloseInnermost(j, i);
+    } else if (afterLt_ == u'?') {
+      // a "<?" tag with no space: nothing
+    } else if (!name_.empty()) {
+      RecordNode(name_, Marker::Closed);
+    }
+    name_.clear();
+    afterLt_ = kNoChar;
+    state_ = State::Text;
+  }
+
+  template <class Ch>
+  void TakePrevious(const Ch* first, const Ch* last) {
+    while (last != first) {
+      if (*--last != u' ') {
+        prev_ = *last;
+        return;
+      }
+    }
+  }
+
+  NodeTable& nodes_;
+  PathTable& paths_;
+  OpenNodes open_;
+  State state_ = State::Text;
+  String name_;
+  std::int32_t afterLt_ = kNoChar;
+  std::int32_t prev_ = kNoChar;
+  std::int32_t tagLine_ = 0;
+  std::int32_t tagPos_ = 0;
+};
+
+template <class Ch>
+void Scanner::ScanLine(const Ch* s, std::size_t n, std::int32_t j) {
+  const auto position = [](std::size_t i) { return static_cast<std::int32_t>(i + 1); };
+  std::size_t i = 0;
+  while (i < n) {
+    switch (state_) {
+      case State::Text: {
+        const Ch* lt = FindUnit(s + i, n - i, static_cast<Ch>(u'<'));
+        if (lt == nullptr) return;
+        i = static_cast<std::size_t>(lt - s);
+        tagLine_ = j;
+        tagPos_ = position(i);
+        if (i + 1 < n && s[i + 1] == u'!') {
+          RecordNode(kCommentPiece, Marker::None);
+          state_ = State::Bang;
+        } else {
+          afterLt_ = i + 1 < n ? static_cast<std::int32_t>(s[i + 1]) : kNoChar;
+          prev_ = u'<';
+          state_ = State::Name;
+        }
+        ++i;
+        break;
+      }
+      case State::Bang: {
+        const Ch* gt = FindUnit(s + i, n - i, static_cast<Ch>(u'>'));
+        if (gt == nullptr) return;
+        i = static_cast<std::size_t>(gt - s);
+        CloseInnermost(j, position(i));
+        state_ = State::Text;
+        ++i;
+        break;
+      }
+      case State::Tag: {
+        const Ch* gt = FindUnit(s + i, n - i, static_cast<Ch>(u'>'));
+        if (gt == nullptr) {
+          TakePrevious(s + i, s + n);
+          return;
+        }
+        TakePrevious(s + i, gt);
+        i = static_cast<std::size_t>(gt - s);
+        if (prev_ == u'/' || afterLt_ == u'?') CloseInnermost(j, position(i));
+        state_ = State::Text;
+        ++i;
+        break;
+      }
+      case State::Name: {
+        if (afterLt_ == u'/') {
+          // An end tag: nothing but its ">" counts.
+          const Ch* gt = FindUnit(s + i, n - i, static_cast<Ch>(u'>'));
+          if (gt == nullptr) {
+            TakePrevious(s + i, s + n);
+            return;
+          }
+          TakePrevious(s + i, gt);
+          i = static_cast<std::size_t>(gt - s);
+          EndName(j, position(i));
+          ++i;
+          break;
+        }
+        for (;; ++i) {
+          if (i == n) return;
+          const Ch c = s[i];
+          if (c == u' ') {
+            if (!name_.empty()) {
+              RecordNode(name_, Marker::Attributes);
+              name_.clear();
+              state_ = State::Tag;
+              ++i;
+              break;
+            }
+            continue;
+          }
+          if (c == u'>') {
+            EndName(j, position(i));
+            ++i;
+            break;
+          }
+          if (c != u'\n' && c != u'\r' && c != u'/') name_.push_back(static_cast<char16_t>(c));
+          prev_ = c;
+        }
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void Parse(const InputLines& lines, NodeTable& nodes) {
+  constexpr std::size_t kLongestLine = std::numeric_limits<std::int32_t>::max();
+  const std::int32_t count = lines.Count();
+  nodes.Reset(count);
+  Scanner scanner(nodes);
+  for (std::int32_t j = 1; j <= count; ++j) {
+    const LineText line = lines.Line(j);
+    const std::size_t size = std::min(line.size, kLongestLine);
+    if (line.wide) {
+      scanner.ScanLine(line.Wide(), size, j);
+    } else {
+      scanner.ScanLine(line.Narrow(), size, j);
+    }
+    // The position counter cannot step past the last character of such a line.
+    if (line.size >= kLongestLine) ThrowOverflow("input line too long");
+  }
+  if (count == std::numeric_limits<std::int32_t>::max()) ThrowOverflow("too many input lines");
+}
+
+}  // namespace pelm::detail

@@ -1,0 +1,167 @@
+#include "parse/path_table.hpp"
+
+#include "genlib/checked.hpp"
+
+#include <algorithm>
+
+namespace pelm::detail {
+namespace {
+
+std::size_t HashOf(PathId parent, std::u16string_view piece) noexcept {
+  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ parent;
+  for (char16_t c : piece) h = (h ^ c) * 0x100000001B3ull;
+  h ^= h >> 29;
+  h *= 0xBF58476D1CE4E5B9ull;
+  h ^= h >> 32;
+  return static_cast<std::size_t>(h);
+}
+
+}  // namespace
+
+PathTable::PathTable() { Clear(); }
+
+void PathTable::Clear() {
+  entries_.clear();
+  pieceText_.clear();
+  slots_.assign(64, kNone);
+  Child(kNone, u"");
+}
+
+PathId PathTable::FindChild(PathId parent, std::u16string_view piece,
+                            std::size_t hash) const noexcept {
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    const PathId id = slots_[slot];
+    if (id == kNone) return kNone;
+    const Entry& entry = entries_[id];
+    if (entry.parent == parent && LastPiece(entry) == piece) return id;
+  }
+}
+
+PathId PathTable::Child(PathId parent, std::u16string_view piece) {
+  const std::size_t hash = HashOf(parent, piece);
+  const PathId found = FindChild(parent, piece, hash);
+  if (found != kNone) return found;
+  if ((entries_.size() + 1) * 2 > slots_.size()) Grow();
+  const auto id = static_cast<PathId>(entries_.size());
+  const std::uint32_t pieces = parent == kNone ? 1 : entries_[parent].pieces + 1;
+  entries_.push_back({parent, pieces, pieceText_.size(), piece.size()});
+  pieceText_.append(piece);
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t slot = hash & mask;
+  while (slots_[slot] != kNone) slot = (slot + 1) & mask;
+  slots_[slot] = id;
+  return id;
+}
+
+void PathTable::Grow() {
+  slots_.assign(slots_.size() * 2, kNone);
+  const std::size_t mask = slots_.size() - 1;
+  for (PathId id = 0; id < entries_.size(); ++id) {
+    std::size_t slot = HashOf(entries_[id].parent, LastPiece(entries_[id])) & mask;
+    while (slots_[slot] != kNone) slot = (slot + 1) & mask;
+    slots_[slot] = id;
+  }
+}
+
+PathId PathTable::Append(PathId path, std::u16string_view text) {
+  for (;;) {
+    const std::size_t dot = text.find(u'.');
+    path = Child(path, text.substr(0, dot));
+    if (dot == std::u16string_view::npos) return path;
+    text.remove_prefix(dot + 1);
+  }
+}
+
+PathId PathTable::Intern(std::u16string_view text) { return Append(kNone, text); }
+
+PathId PathTable::Find(std::u16string_view text) const {
+  PathId path = kNone;
+  for (;;) {
+    const std::size_t dot = text.find(u'.');
+    const std::u16string_view piece = text.substr(0, dot);
+    path = FindChild(path, piece, HashOf(path, piece));
+    if (path == kNone || dot == std::u16string_view::npos) return path;
+    text.remove_prefix(dot + 1);
+  }
+}
+
+PathId PathTable::Ancestor(PathId path, std::uint32_t pieces) const noexcept {
+  while (path != kNone && entries_[path].pieces > pieces) path = entries_[path].parent;
+  return path;
+}
+
+PathId PathTable::SetPiece(PathId path, std::int32_t n, std::u16string_view piece) {
+  const auto wanted = static_cast<std::uint32_t>(n);
+  const std::uint32_t pieces = Pieces(path);
+  if (wanted > pieces) {
+    // The text, then one "." per missing piece, the last of them taking the new piece.
+    for (std::uint32_t k = pieces + 1; k < wanted; ++k) path = Child(path, u"");
+    return Append(path, piece);
+  }
+  // The pieces after n, innermost first, are put back after the new piece.
+  std::vector<PathId> after;
+  PathId cut = path;
+  while (entries_[cut].pieces > wanted) {
+    after.push_back(cut);
+    cut = entries_[cut].parent;
+  }
+  PathId result = Append(entries_[cut].parent, piece);
+  for (auto it = after.rbegin(); it != after.rend(); ++it)
+    result = Child(result, LastPiece(entries_[*it]));
+  return result;
+}
+
+PathId PathTable::RemovePiece(PathId path, std::int32_t n) {
+  const auto wanted = static_cast<std::uint32_t>(n);
+  const std::uint32_t pieces = Pieces(path);
+  if (wanted > pieces) return path;
+  if (wanted == pieces) {
+    // The text before the last piece keeps its "." and then loses it.
+    const PathId before = entries_[path].parent;
+    return before == kNone ? kEmpty : before;
+  }
+  std::vector<PathId> after;
+  PathId cut = path;
+  while (entries_[cut].pieces > wanted) {
+    after.push_back(cut);
+    cut = entries_[cut].parent;
+  }
+  PathId result = entries_[cut].parent;
+  for (auto it = after.rbegin(); it != after.rend(); ++it)
+    result = Child(result, LastPiece(entries_[*it]));
+  // A text that now ends with "." loses that one "."; a single empty piece is the empty text.
+  if (entries_[result].pieces >= 2 && entries_[result].pieceSize == 0)
+    result = entries_[result].parent;
+  return result;
+}
+
+String PathTable::Text(PathId path) const {
+  std::size_t size = 0;
+  for (PathId p = path; p != kNone; p = entries_[p].parent) size += entries_[p].pieceSize + 1;
+  String text(size - 1, u'.');
+  std::size_t end = text.size();
+  for (PathId p = path; p != kNone; p = entries_[p].parent) {
+    const std::u16string_view piece = LastPiece(entries_[p]);
+    end -= piece.size();
+    std::copy(piece.begin(), piece.end(), text.begin() + static_cast<std::ptrdiff_t>(end));
+    if (end > 0) --end;
+  }
+  return text;
+}
+
+bool PathTable::EndsWith(PathId path, std::u16string_view suffix) const {
+  for (PathId p = path; p != kNone; p = entries_[p].parent) {
+    const std::u16string_view piece = LastPiece(entries_[p]);
+    if (suffix.size() <= piece.size()) return piece.ends_with(suffix);
+    if (!suffix.ends_with(piece)) return false;
+    suffix.remove_suffix(piece.size());
+    if (entries_[p].parent == kNone) return false;  // the text is shorter than the suffix
+    if (suffix.back() != u'.') return false;
+    suffix.remove_suffix(1);
+    if (suffix.empty()) return true;
+  }
+  return suffix.empty();
+}
+
+}  // namespace pelm::detail

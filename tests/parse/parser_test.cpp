@@ -1,0 +1,232 @@
+#include <pelmxml/pelmxml.hpp>
+
+#include <gtest/gtest.h>
+
+#include "parse/message.hpp"
+#include "support/fails_with.hpp"
+
+#include <string>
+#include <vector>
+
+namespace pelm {
+void PrintTo(const NodeEntry& e, std::ostream* os);
+}
+
+namespace pelm {
+namespace {
+
+using testing::FailsWith;
+using testing::Load;
+
+NodeEntry Entry(const char16_t* path, const char16_t* marker, std::int16_t level, std::int32_t last,
+                std::int32_t begLine, std::int32_t begPos, std::int32_t endLine,
+                std::int32_t endPos) {
+  return {path, marker, level, last, begLine, begPos, endLine, endPos};
+}
+
+std::vector<NodeEntry> Nodes(const PELMXML& object) {
+  std::vector<NodeEntry> nodes;
+  for (std::int32_t i = 1; i <= object.NodeCount(); ++i) nodes.push_back(object.Node(i));
+  return nodes;
+}
+
+// One node as "path marker level last begLine:begPos-endLine:endPos".
+std::string Describe(const NodeEntry& e) {
+  return ToUtf8(e.cPath) + " '" + ToUtf8(e.cMarker) + "' " + std::to_string(e.nLevel) + " " +
+         std::to_string(e.nLastNode) + " " + std::to_string(e.nBegLine) + ":" +
+         std::to_string(e.nBegPos) + "-" + std::to_string(e.nEndLine) + ":" +
+         std::to_string(e.nEndPos);
+}
+
+// Slot 0 and then every node.
+std::vector<std::string> Table(const PELMXML& object) {
+  std::vector<std::string> table;
+  for (std::int32_t i = 0; i <= object.NodeCount(); ++i) table.push_back(Describe(object.Node(i)));
+  return table;
+}
+
+}  // namespace
+
+void PrintTo(const NodeEntry& e, std::ostream* os) {
+  *os << "{" << ToUtf8(e.cPath) << " '" << ToUtf8(e.cMarker) << "' level " << e.nLevel << " last "
+      << e.nLastNode << " " << e.nBegLine << ":" << e.nBegPos << "-" << e.nEndLine << ":"
+      << e.nEndPos << "}";
+}
+namespace {
+
+TEST(Parse, WorkedExampleFieldByField) {
+  PELMXML object;
+  Load(object, {R"(<?xml version="1.0" encoding="UTF-8" ?>)", R"(<JMF SenderID="A" Version="1.2">)",
+                "  <!-- reply -->", R"(  <Response ID="R1" Type="Status">)",
+                R"(    <DeviceInfo DeviceStatus="Idle" />)",
+                "    <Notification>text</Notification>", "  </Response>", "</JMF>"});
+  EXPECT_EQ(object.NodeCount(), 6);
+  EXPECT_EQ(object.NodeSlotCount(), 9);
+  const std::vector<NodeEntry> expected = {
+      Entry(u"?xml", u"<*", 1, 1, 1, 1, 1, 39),
+      Entry(u"JMF", u"<*", 1, 6, 2, 1, 8, 6),
+      Entry(u"JMF.*CMT*", u"", 2, 3, 3, 3, 3, 16),
+      Entry(u"JMF.Response", u"<*", 2, 6, 4, 3, 7, 13),
+      Entry(u"JMF.Response.DeviceInfo", u"<*", 3, 5, 5, 5, 5, 38),
+      Entry(u"JMF.Response.Notification", u"<>", 3, 6, 6, 5, 6, 37),
+  };
+  EXPECT_EQ(Nodes(object), expected);
+  for (std::int32_t empty : {0, 7, 8}) EXPECT_EQ(object.Node(empty), NodeEntry{}) << empty;
+  EXPECT_TRUE(FailsWith(ErrorKind::Index, [&] { object.Node(9); }));
+  EXPECT_TRUE(FailsWith(ErrorKind::Index, [&] { object.Node(-1); }));
+}
+
+struct ScanCase {
+  const char* label;
+  std::vector<std::string> lines;
+  std::vector<std::string> table;  // slot 0, then the nodes
+};
+
+// Slot 0 untouched.
+constexpr const char* kSlot0 = " '' 0 0 0:0-0:0";
+
+TEST(Parse, TagFormsAndOddInput) {
+  const ScanCase cases[] = {
+      {"no lines", {}, {kSlot0}},
+      {"attributes on the next line after a space",
+       {"<Response ", R"(ID="R1">)"},
+       {kSlot0, "Response '<*' 1 0 1:1-1:1"}},
+      {"attributes on the next, indented line",
+       {"<Response", R"(  ID="R1">)"},
+       {kSlot0, "Response '<*' 1 0 1:1-1:1"}},
+      {"a name runs on over the line end",
+       {"<Resp", "onse></Response>"},
+       {kSlot0, "Response '<>' 1 1 1:1-2:16"}},
+      {"'<' ending its line is a start tag",
+       {"<a><", "/x>"},
+       {kSlot0, "a '<>' 1 0 1:1-1:1", "a.x '<>' 2 0 1:4-1:4"}},
+      {"a comment ends at its first '>'",
+       {"<a><!-- a > b --></a>"},
+       {kSlot0, "a '<>' 1 2 1:1-1:21", "a.*CMT* '' 2 2 1:4-1:11"}},
+      {"other '<!' tags are comments",
+       {"<!DOCTYPE JMF>", "<![CDATA[x]]>"},
+       {kSlot0, "*CMT* '' 1 1 1:1-1:14", "*CMT* '' 1 2 2:1-2:13"}},
+      {"'>' in a value ends the tag for the scanner",
+       {R"(<a x=">"/><b/>)"},
+       {kSlot0, "a '<*' 1 0 1:1-1:1", "a.b '<>' 2 2 1:11-1:14"}},
+      {"an end tag closes the innermost node whatever its name",
+       {"<a><b></a>"},
+       {kSlot0, "a '<>' 1 0 1:1-1:1", "a.b '<>' 2 2 1:4-1:10"}},
+      {"stray end tags write slot 0 and nodes land at depth 0",
+       {"</x>", "<y>", "</y>", "<a><b></b></a>"},
+       {" '' 0 3 0:0-4:14", " '<>' 0 0 2:1-2:1", " '<>' 0 0 4:1-4:1", "b '<>' 1 3 4:4-4:10"}},
+      {"a name with '.' adds pieces",
+       {"<a.b><c/></a.b><d/>"},
+       {kSlot0, "a.b '<>' 1 2 1:1-1:15", "a.c '<>' 2 2 1:6-1:9", "d '<>' 1 3 1:16-1:19"}},
+      {"a depth-0 node takes the path left by a dotted name",
+       {"<a.b></a.b></x><c>"},
+       {" '' 0 1 0:0-1:15", "a.b '<>' 1 1 1:1-1:11", "b '<>' 0 0 1:16-1:16"}},
+      {"spaces after '<' are passed over, '<>' records nothing",
+       {"< x><></x >"},
+       {kSlot0, "x '<>' 1 1 1:1-1:11"}},
+      {"spaces between '/' and '>' do not count",
+       {R"(<a b="1"/ >)"},
+       {kSlot0, "a '<*' 1 1 1:1-1:11"}},
+      {"a tab joins the name", {"<a\tb c=\"1\"/>"}, {kSlot0, "a\tb '<*' 1 1 1:1-1:12"}},
+      {"line ends and '/' never enter a name",
+       {"<a\r\nb/c></a\r\nb/c>"},
+       {kSlot0, "abc '<>' 1 1 1:1-1:17"}},
+      {"the declaration closes at its '>'",
+       {R"(<?xml version="1.0"?><a/>)"},
+       {kSlot0, "?xml '<*' 1 1 1:1-1:21", "a '<>' 1 2 1:22-1:25"}},
+      {"an element written '<Notify/>' closes at once",
+       {"<a><Notify/></a>"},
+       {kSlot0, "a '<>' 1 2 1:1-1:16", "a.Notify '<>' 2 2 1:4-1:12"}},
+      {"'<Notify />' is recorded at the space",
+       {"<a><Notify /></a>"},
+       {kSlot0, "a '<>' 1 2 1:1-1:17", "a.Notify '<*' 2 2 1:4-1:13"}},
+      {"'<?pi?>' records nothing and changes no node",
+       {"<a><?pi?><?pi/></a>"},
+       {kSlot0, "a '<>' 1 1 1:1-1:19"}},
+      {"'</>' marks the end of the innermost node, which stays open",
+       {"<a></>"},
+       {kSlot0, "a '<>' 1 0 1:1-1:6"}},
+      {"'</>' at the top level marks slot 0", {"<//>"}, {" '' 0 0 0:0-1:4"}},
+      {"an end tag written '</a/>' only marks the end",
+       {"<a></a/>"},
+       {kSlot0, "a '<>' 1 0 1:1-1:8"}},
+      {"text between tags is passed over", {"a<b>x > y</b>z"}, {kSlot0, "b '<>' 1 1 1:2-1:13"}},
+  };
+  for (const ScanCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    PELMXML object;
+    for (const std::string& line : c.lines) object.AddInput(FromUtf8(line));
+    object.Parse();
+    EXPECT_EQ(Table(object), c.table);
+  }
+}
+
+TEST(Parse, CommentInsideJmf) {
+  PELMXML object;
+  Load(object, {"<JMF>", "<!-- a -->", "</JMF>"});
+  EXPECT_EQ(object.Node(2).cPath, u"JMF.*CMT*");
+}
+
+TEST(Parse, RunsAgainOnTheCurrentLines) {
+  PELMXML object;
+  Load(object, {"<a>", "<b/>", "</a>"});
+  const std::vector<NodeEntry> first = Nodes(object);
+  object.Parse();
+  EXPECT_EQ(Nodes(object), first);
+
+  // The table keeps the last parse until the next one.
+  object.ClearInput();
+  EXPECT_EQ(Nodes(object), first);
+  object.Parse();
+  EXPECT_EQ(object.NodeCount(), 0);
+  EXPECT_EQ(object.NodeSlotCount(), 1);
+}
+
+TEST(Parse, NodeTableGrowsByTenWhenFull) {
+  PELMXML object;
+  EXPECT_EQ(object.NodeSlotCount(), 0);
+  EXPECT_TRUE(FailsWith(ErrorKind::Index, [&] { object.Node(0); }));
+
+  std::string line;
+  for (int n = 0; n < 12; ++n) line += "<a/>";
+  object.AddInput(FromUtf8(line));
+  object.AddInput(u"");
+  object.Parse();
+  EXPECT_EQ(object.NodeCount(), 12);
+  EXPECT_EQ(object.NodeSlotCount(), 13);  // 3, then 13 at node 3
+
+  object.ClearInput();
+  Load(object, {"<a/>", "<a/>"});
+  EXPECT_EQ(object.NodeSlotCount(), 3);
+  Load(object, {"<a/><a/>"});  // three lines, four nodes
+  EXPECT_EQ(object.NodeCount(), 4);
+  EXPECT_EQ(object.NodeSlotCount(), 14);
+}
+
+TEST(Parse, DepthLimits) {
+  {
+    PELMXML object;
+    std::string open;
+    for (int n = 0; n < 32767; ++n) open += "<a>";
+    object.AddInput(FromUtf8(open));
+    object.Parse();
+    EXPECT_EQ(object.NodeCount(), 32767);
+    EXPECT_EQ(object.Node(32767).nLevel, 32767);
+    object.AddInput(u"<b>");
+    EXPECT_TRUE(FailsWith(ErrorKind::Overflow, [&] { object.Parse(); }));
+    EXPECT_EQ(object.NodeCount(), 32767);
+  }
+  {
+    PELMXML object;
+    std::string close;
+    for (int n = 0; n < 32768; ++n) close += "</a>";
+    object.AddInput(FromUtf8(close));
+    object.Parse();
+    EXPECT_EQ(object.Node(0).nEndPos, 4 * 32768);
+    object.AddInput(u"</a>");
+    EXPECT_TRUE(FailsWith(ErrorKind::Overflow, [&] { object.Parse(); }));
+  }
+}
+
+}  // namespace
+}  // namespace pelm
