@@ -1,0 +1,80 @@
+// Input: keyword lines "key=value" up to the first empty line, then the template lines; the last
+// bytes choose the action, bRetainFormat and whether a "BODY" call with the same template
+// follows. Build must end, answer only with its own error kinds, and write lines that end with
+// CR LF; an envelope call writes the declaration and one line per template line but markers.
+#include "fixed_clock.hpp"
+#include "support.hpp"
+
+#include <pelmxml/component.hpp>
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <array>
+
+namespace {
+
+using pelm::String;
+
+bool IsSectionMarker(std::u16string_view line) {
+  const auto first = line.find_first_not_of(u' ');
+  if (first == std::u16string_view::npos) return false;
+  return line.substr(first, line.find_last_not_of(u' ') + 1 - first) == u"BODY";
+}
+
+std::int32_t ExpandedLines(const std::vector<String>& lines) {
+  std::int32_t count = 0;
+  for (const String& line : lines) count += IsSectionMarker(line) ? 0 : 1;
+  return count;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace pelm;
+  static const std::array<String, 8> kActions = {u"",     u"TYPE", u"BODY", u"INIT",
+                                                 u"type", u"Body", u"init", u"HELLO"};
+  FuzzedDataProvider in(data, size);
+  const String& action = kActions[in.ConsumeIntegralInRange<std::size_t>(0, kActions.size() - 1)];
+  const auto retain = in.ConsumeIntegralInRange(0, 2);
+  const bool bodyCall = in.ConsumeBool();
+  std::vector<String> lines = fuzz::Lines(fuzz::Text(in.ConsumeRemainingBytesAsString()));
+
+  PELMXML xml(fuzz::MakeFixedClock());
+  std::size_t first = 0;
+  for (; first < lines.size() && !lines[first].empty(); ++first) {
+    const auto equals = lines[first].find(u'=');
+    if (equals == String::npos) break;
+    xml.SetKeywordValue(lines[first].substr(0, equals), lines[first].substr(equals + 1));
+  }
+  if (first < lines.size() && lines[first].empty()) ++first;
+  lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(first));
+  const StringArray tmpl = StringArray::Lines(lines);
+  const Variant bRetainFormat = retain == 0 ? Variant::Missing() : Variant(retain == 2);
+
+  const auto kinds = {ErrorKind::Overflow, ErrorKind::InvalidArgument};
+  const bool built = fuzz::Answers(kinds, [&] { xml.Build(action, tmpl, bRetainFormat); });
+  const bool bodyBuilt =
+      bodyCall && fuzz::Answers(kinds, [&] { xml.Build(u"BODY", tmpl, bRetainFormat); });
+
+  const std::int16_t count = xml.MessageLineCount();
+  for (std::int16_t n = 1; n <= count; ++n) {
+    const String line = xml.MessageLine(n);
+    fuzz::Require(line.size() >= 2 && line.ends_with(u"\r\n"), "a message line lacks CR LF");
+  }
+  if (built && (!bodyCall || bodyBuilt)) {
+    const std::int32_t bodyLines = bodyCall ? ExpandedLines(lines) : 0;
+    if (action.empty()) {
+      fuzz::Require(xml.MessageLine(1) == u"<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n",
+                    "the first line is not the declaration");
+      fuzz::Require(count == 1 + ExpandedLines(lines) + bodyLines,
+                    "not one message line per template line");
+    }
+    if (action == u"INIT" || action == u"init" || action == u"HELLO") {
+      fuzz::Require(count == bodyLines, "an action that expands nothing wrote lines");
+    }
+  }
+  // Whatever happened, the object answers the next call.
+  xml.Build(u"", StringArray::Lines({}));
+  fuzz::Require(xml.MessageLineCount() == 1, "the object no longer builds");
+  return 0;
+}

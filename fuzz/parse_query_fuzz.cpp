@@ -1,0 +1,158 @@
+// Input: the message, split into lines at line feeds; a last line holding tabs is also read as
+// a raw query "element<TAB>attribute<TAB>value". The last bytes choose the raw range and count and
+// which nodes the derived queries start from. Checks the node table, the searches against a
+// plain scan of the table, and that the object keeps answering.
+#include "support.hpp"
+
+#include <pelmxml/component.hpp>
+#include <pelmxml/genlib.hpp>
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <algorithm>
+
+namespace {
+
+using pelm::ErrorKind;
+using pelm::PELMXML;
+using pelm::String;
+using pelm::fuzz::Require;
+
+bool Matches(std::u16string_view pattern, std::u16string_view path) {
+  if (!pattern.empty() && pattern.front() == u'*') return path.ends_with(pattern.substr(1));
+  return path == pattern;
+}
+
+// The search without an attribute pattern, done on the read-only view; -1 where the search has
+// to fail with an index error because the range runs past the table.
+std::int32_t ExpectedPointer(const PELMXML& xml, std::int32_t nBeg, std::int32_t nEnd,
+                             std::int16_t nCount, std::u16string_view pattern) {
+  const std::int32_t first = nBeg <= 0 ? 1 : nBeg;
+  const std::int32_t last = nEnd <= 0 ? xml.NodeCount() : nEnd;
+  std::int32_t remaining = nCount;
+  for (std::int32_t i = first; i <= last; ++i) {
+    if (i >= xml.NodeSlotCount()) return -1;
+    if (Matches(pattern, xml.Node(i).cPath) && --remaining <= 0) return i;
+  }
+  return 0;
+}
+
+void ExpectSearch(PELMXML& xml, std::int32_t nBeg, std::int32_t nEnd, std::int16_t nCount,
+                  const String& pattern) {
+  const std::int32_t expected = ExpectedPointer(xml, nBeg, nEnd, nCount, pattern);
+  std::int32_t found = -1;
+  pelm::fuzz::Answers({ErrorKind::Index},
+                      [&] { found = xml.GetNodePointer(nBeg, nEnd, nCount, pattern, u""); });
+  Require(found == expected, "the search disagrees with a scan of the node table");
+}
+
+void CheckTable(const PELMXML& xml, std::int32_t lineCount) {
+  const std::int32_t n = xml.NodeCount();
+  Require(n >= 0 && xml.NodeSlotCount() > n, "the node table has fewer slots than nodes");
+  for (std::int32_t i = 1; i <= n; ++i) {
+    const pelm::NodeEntry node = xml.Node(i);
+    Require(node.nBegLine >= 1 && node.nBegLine <= lineCount && node.nBegPos >= 1,
+            "a node begins outside the input");
+    Require(node.nEndLine > node.nBegLine ||
+                (node.nEndLine == node.nBegLine && node.nEndPos >= node.nBegPos),
+            "a node ends before it begins");
+    Require(node.nLastNode == 0 || (node.nLastNode >= i && node.nLastNode <= n),
+            "a closed node's last node lies outside its own index and the node count");
+  }
+}
+
+bool SameTable(const PELMXML& xml, std::int32_t n, const std::vector<pelm::NodeEntry>& table) {
+  if (xml.NodeCount() != n || xml.NodeSlotCount() != static_cast<std::int32_t>(table.size())) {
+    return false;
+  }
+  for (std::int32_t i = 0; i < xml.NodeSlotCount(); ++i) {
+    if (!(xml.Node(i) == table[static_cast<std::size_t>(i)])) return false;
+  }
+  return true;
+}
+
+// The attribute searches on a node found by its path: every name it lists is found again, also
+// in brace form and with the value it reads.
+void CheckAttributes(PELMXML& xml, std::int32_t node, const String& path) {
+  const String names = xml.AttributeNames(node, node, 1, path, u"");
+  if (names.empty()) return;
+  const String name = pelm::GenLib::GetPiece(names, u"|", 1);
+  const String value = xml.NodeValue(node, node, 1, path, name, String(u"\n"));
+  if (value == u"\n") {  // no value holds a line feed: the name itself held a bar
+    Require(xml.GetNodePointer(node, node, 1, path, name) == 0, "a name that is not there found");
+    return;
+  }
+  Require(xml.GetNodePointer(node, node, 1, path, name, value) == node,
+          "the node is not found by an attribute value it holds");
+  Require(xml.GetNodePointer(node, node, 1, path, u"{" + name + u"}") == node,
+          "the node is not found by the brace form of its attribute");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace pelm;
+  FuzzedDataProvider in(data, size);
+  const auto nBeg = in.ConsumeIntegralInRange<std::int32_t>(-1, 40);
+  const auto nEnd = in.ConsumeIntegralInRange<std::int32_t>(-1, 40);
+  const auto nCount = in.ConsumeIntegralInRange<std::int16_t>(-2, 4);
+  const auto pick = in.ConsumeIntegral<std::uint16_t>();
+  const auto suffixLength = in.ConsumeIntegralInRange<std::size_t>(0, 12);
+  const std::vector<String> lines = fuzz::Lines(fuzz::Text(in.ConsumeRemainingBytesAsString()));
+  const auto lineCount = static_cast<std::int32_t>(lines.size());
+
+  PELMXML xml;
+  for (const String& line : lines) xml.AddInput(line);
+  if (!fuzz::Answers({ErrorKind::Overflow}, [&] { xml.Parse(); })) return 0;
+  CheckTable(xml, lineCount);
+  const std::int32_t n = xml.NodeCount();
+  std::vector<NodeEntry> table;
+  for (std::int32_t i = 0; i < xml.NodeSlotCount(); ++i) table.push_back(xml.Node(i));
+
+  for (std::int32_t t = 0; t < 4 && n > 0; ++t) {
+    const std::int32_t k = 1 + (pick + t * 7919) % n;
+    const String path = xml.Node(k).cPath;
+    ExpectSearch(xml, 0, 0, 1, path);
+    ExpectSearch(xml, 0, 0, 2, path);
+    ExpectSearch(xml, nBeg, nEnd, nCount,
+                 u"*" + path.substr(path.size() - std::min(suffixLength, path.size())));
+    std::int32_t first = -1;
+    std::int32_t last = -1;
+    xml.GetNodeBegEnd(k, first, last);
+    Require(first == k && last == xml.Node(k).nLastNode, "GetNodeBegEnd gives another range");
+    Require(xml.GetNodePointer(first, last, 1, path, u"") == k,
+            "a search over a node's own range does not start with the node");
+    CheckAttributes(xml, k, path);
+  }
+
+  const String& raw = lines.back();
+  if (raw.find(u'\t') != String::npos) {
+    const String element = GenLib::GetPiece(raw, u"\t", 1);
+    const String attribute = GenLib::GetPiece(raw, u"\t", 2);
+    const String value = GenLib::GetPiece(raw, u"\t", 3);
+    ExpectSearch(xml, nBeg, nEnd, nCount, element);
+    std::int32_t found = 0;
+    const auto kinds = {ErrorKind::Index, ErrorKind::Overflow};
+    if (fuzz::Answers(
+            kinds,
+            [&] { found = xml.GetNodePointer(nBeg, nEnd, nCount, element, attribute, value); }) &&
+        found != 0) {
+      Require(found >= std::max(nBeg, 1) && found <= (nEnd <= 0 ? n : nEnd) &&
+                  Matches(element, xml.Node(found).cPath),
+              "a search found a node outside its range or of another path");
+    }
+    fuzz::Answers(kinds, [&] { xml.NodeValue(nBeg, nEnd, nCount, element, attribute, value); });
+    fuzz::Answers(kinds, [&] { xml.AttributeNames(nBeg, nEnd, nCount, element, attribute); });
+  }
+
+  // Stale input: the table stays, and loading attributes from lines that are gone fails.
+  xml.ClearInput();
+  if (n > 0) fuzz::Answers({ErrorKind::Index}, [&] { xml.NodeValue(0, 0, 1, u"*", u"x"); });
+  for (const String& line : lines) xml.AddInput(line);
+  Require(SameTable(xml, n, table), "the queries changed the node table");
+  xml.Parse();
+  Require(SameTable(xml, n, table), "a second Parse of the same lines gives another table");
+  Require(xml.GetNodePointer(0, 0, 1, u"*", u"") == (n > 0 ? 1 : 0),
+          "the object stopped answering");
+  return 0;
+}
