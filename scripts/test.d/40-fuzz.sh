@@ -14,15 +14,14 @@ rm -rf "$out"
 mkdir -p "$out" build/fuzz/findings
 pids=()
 names=()
-for source in fuzz/*_fuzz.cpp; do
-  name="$(basename "$source" .cpp)"
+while read -r name; do
   mkdir -p "$out/$name.corpus"
   build/fuzz/fuzz/"$name" "$out/$name.corpus" "fuzz/corpus/$name" \
     -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix=build/fuzz/findings/"$name"- >"$out/$name.log" 2>&1 &
   pids+=("$!")
   names+=("$name")
-done
+done <build/fuzz/fuzz/targets.txt
 
 failed=0
 for k in "${!pids[@]}"; do
