@@ -52,9 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Require(RemovePiece(text, delim, nPiece) == text, "RemovePiece of no piece changed");
     return 0;
   }
-  // A piece that cannot run into the delimiter after it reads back as set.
+  // With a one-character delimiter, as the system passes, a piece without the delimiter reads
+  // back as set. (A longer delimiter can overlap the end of the text and shift the pieces.)
   const String set = SetPiece(text, delim, nPiece, piece);
-  if ((piece + delim).find(delim) == piece.size()) {
+  if (delim.size() == 1 && piece.find(delim) == String::npos) {
     fuzz::Require(GetPiece(set, delim, nPiece) == piece, "GetPiece of SetPiece differs");
   }
   fuzz::Require(GetPiece(text, delim, nPiece).size() <= text.size(), "GetPiece grew the text");
