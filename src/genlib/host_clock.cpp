@@ -1,15 +1,82 @@
-#include <pelmxml/clock.hpp>
+#include "genlib/host_clock.hpp"
 
 #if defined(_WIN32)
 #include <windows.h>
-#else
-#include <ctime>
 #endif
 
 namespace pelm {
+
+#if !defined(_WIN32)
+
+namespace detail {
 namespace {
 
-#if defined(_WIN32)
+std::tm Local(std::time_t moment) {
+  std::tm local{};
+  localtime_r(&moment, &local);
+  return local;
+}
+
+// Minutes to add to local time to get UTC.
+std::int32_t BiasOf(const std::tm& local) {
+  return static_cast<std::int32_t>(-local.tm_gmtoff / 60);
+}
+
+// The bias at the moment nearest to `moment`, within about a year either way, at which
+// daylight time is or is not in effect as asked; false when there is none.
+bool NearestBias(std::time_t moment, bool daylight, std::int32_t& bias) {
+  constexpr std::time_t kMonth = 30 * 24 * 60 * 60;
+  for (int k = 1; k <= 12; ++k) {
+    for (const std::time_t sample : {moment + k * kMonth, moment - k * kMonth}) {
+      const std::tm local = Local(sample);
+      if ((local.tm_isdst > 0) == daylight) {
+        bias = BiasOf(local);
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+DateTime LocalDateAt(std::time_t moment) {
+  const std::tm local = Local(moment);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+          local.tm_hour,        local.tm_min,     local.tm_sec};
+}
+
+// The platform gives offsets at moments, not the zone's rules: the standard offset, and whether
+// the zone keeps daylight time at all, come from the nearest moments of the other kind.
+TimeZoneInfo TimeZoneAt(std::time_t moment) {
+  const std::tm local = Local(moment);
+  const std::int32_t bias = BiasOf(local);
+  std::int32_t other = 0;
+  if (local.tm_isdst > 0) {
+    if (!NearestBias(moment, false, other)) return {2, bias, 0, 0};
+    return {2, other, 0, bias - other};
+  }
+  if (!NearestBias(moment, true, other)) return {0, bias, 0, 0};
+  return {1, bias, 0, other - bias};
+}
+
+}  // namespace detail
+
+namespace {
+
+class PosixClock final : public Clock {
+ public:
+  DateTime LocalNow() const override { return detail::LocalDateAt(std::time(nullptr)); }
+  TimeZoneInfo TimeZone() const override { return detail::TimeZoneAt(std::time(nullptr)); }
+};
+
+using HostClockType = PosixClock;
+
+}  // namespace
+
+#else
+
+namespace {
 
 class WindowsClock final : public Clock {
  public:
@@ -19,6 +86,7 @@ class WindowsClock final : public Clock {
     return {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
   }
 
+  // TIME_ZONE_ID_INVALID becomes -1, which counts as a failed query.
   TimeZoneInfo TimeZone() const override {
     TIME_ZONE_INFORMATION zone{};
     const DWORD answer = GetTimeZoneInformation(&zone);
@@ -28,47 +96,9 @@ class WindowsClock final : public Clock {
 
 using HostClockType = WindowsClock;
 
-#else
-
-// Minutes to add to local time to get UTC at the given moment.
-std::int32_t BiasAt(const std::tm& local) {
-  return static_cast<std::int32_t>(-local.tm_gmtoff / 60);
-}
-
-class PosixClock final : public Clock {
- public:
-  DateTime LocalNow() const override {
-    const std::tm local = Local(std::time(nullptr));
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-            local.tm_hour,        local.tm_min,     local.tm_sec};
-  }
-
-  // The zone's rules are not at hand, only its offsets: the other half of the year tells whether
-  // the zone observes daylight time and by how much.
-  TimeZoneInfo TimeZone() const override {
-    const std::time_t now = std::time(nullptr);
-    const std::tm local = Local(now);
-    const std::tm other = Local(now + 182 * 24 * 60 * 60);
-    const std::int32_t bias = BiasAt(local);
-    const std::int32_t otherBias = BiasAt(other);
-    if (local.tm_isdst > 0) return {2, otherBias, 0, bias - otherBias};
-    if (other.tm_isdst > 0) return {1, bias, 0, otherBias - bias};
-    return {0, bias, 0, 0};
-  }
-
- private:
-  static std::tm Local(std::time_t moment) {
-    std::tm local{};
-    localtime_r(&moment, &local);
-    return local;
-  }
-};
-
-using HostClockType = PosixClock;
+}  // namespace
 
 #endif
-
-}  // namespace
 
 std::shared_ptr<const Clock> HostClock() {
   static const auto clock = std::make_shared<const HostClockType>();

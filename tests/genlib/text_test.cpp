@@ -42,7 +42,9 @@ TEST(Text, MalformedUtf8IsAConversionErrorNamingTheOffset) {
 }
 
 TEST(Text, UnpairedSurrogatesBecomeReplacementCharacters) {
-  EXPECT_EQ(ToUtf8(String{u'a', 0xD800, u'b'}), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(ToUtf8(String{u'a', 0xD800, u'b'}),
+            "a\xEF\xBF\xBD"
+            "b");
   EXPECT_EQ(ToUtf8(String{0xDC00}), "\xEF\xBF\xBD");
   EXPECT_EQ(ToUtf8(String{0xD800}), "\xEF\xBF\xBD");
   EXPECT_EQ(ToUtf8(String{0xDC00, 0xD800}), "\xEF\xBF\xBD\xEF\xBF\xBD");

@@ -7,7 +7,6 @@
 namespace pelm {
 namespace {
 
-
 TEST(Variant, MissingIsTheParamNotFoundErrorValue) {
   EXPECT_TRUE(Variant::Missing().IsMissing());
   EXPECT_EQ(Variant::Missing().type(), Variant::Type::Error);
