@@ -37,19 +37,16 @@ class ZoneSetting {
   std::optional<std::string> old_;
 };
 
-std::time_t Utc(int year, int month, int day, int hour, int minute) {
-  std::tm tm{};
-  tm.tm_year = year - 1900, tm.tm_mon = month - 1, tm.tm_mday = day;
-  tm.tm_hour = hour, tm.tm_min = minute;
-  return timegm(&tm);
-}
-
 // Seconds since 1970 of a civil date and time read as UTC.
 std::time_t AsUtc(const DateTime& d) {
   std::tm tm{};
   tm.tm_year = d.year - 1900, tm.tm_mon = d.month - 1, tm.tm_mday = d.day;
   tm.tm_hour = d.hour, tm.tm_min = d.minute, tm.tm_sec = d.second;
   return timegm(&tm);
+}
+
+std::time_t Utc(int year, int month, int day, int hour, int minute) {
+  return AsUtc({year, month, day, hour, minute, 0});
 }
 
 const Variant kDatePattern(u"yyyy-mm-ddThh:mm:ss");

@@ -16,6 +16,14 @@ std::string Label(std::u16string_view text, std::u16string_view delim, int piece
   return "[" + ToUtf8(text) + "] [" + ToUtf8(delim) + "] " + std::to_string(piece);
 }
 
+// A row of a table for a procedure that reads or removes one piece.
+struct PieceRow {
+  const char16_t* text;
+  const char16_t* delim;
+  std::int16_t piece;
+  const char16_t* result;
+};
+
 TEST(PieceCount, CountsOneMoreThanTheDelimiters) {
   const struct {
     const char16_t* text;
@@ -42,12 +50,7 @@ TEST(PieceCount, FailsOnlyPastTheLargestCount) {
 }
 
 TEST(GetPiece, ReadsPiecesAndEmptyForMissingOnes) {
-  const struct {
-    const char16_t* text;
-    const char16_t* delim;
-    std::int16_t piece;
-    const char16_t* result;
-  } rows[] = {
+  const PieceRow rows[] = {
       {u"a.b.c", u".", 1, u"a"},   {u"a.b.c", u".", 3, u"c"},     {u"a.b.c", u".", 4, u""},
       {u"a.b.c", u".", 0, u""},    {u"a.b.c", u".", -1, u""},     {u"", u".", 1, u""},
       {u"a..b", u".", 2, u""},     {u"a..b", u".", 3, u"b"},      {u"a.", u".", 2, u""},
@@ -102,12 +105,7 @@ TEST(SetPiece, FillsUpToTheLargestPieceNumberWithoutFailing) {
 }
 
 TEST(RemovePiece, DropsThePieceWithItsDelimiter) {
-  const struct {
-    const char16_t* text;
-    const char16_t* delim;
-    std::int16_t piece;
-    const char16_t* result;
-  } rows[] = {
+  const PieceRow rows[] = {
       {u"a.b.c", u".", 1, u"b.c"},
       {u"a.b.c", u".", 2, u"a.c"},
       {u"a.b.c", u".", 3, u"a.b"},
