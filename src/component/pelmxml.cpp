@@ -1,5 +1,6 @@
 #include <pelmxml/component.hpp>
 
+#include "build/template_builder.hpp"
 #include "component/state.hpp"
 #include "parse/parser.hpp"
 
@@ -23,6 +24,11 @@ Variant PELMXML::AddInput(const String& cData) {
 }
 
 void PELMXML::ClearInput() { state_->input.ClearInput(); }
+
+void PELMXML::Build(const String& cAction, const StringArray& Template,
+                    const Variant& bRetainFormat) {
+  detail::Build(cAction, Template, bRetainFormat, state_->keywords, state_->output, *state_->clock);
+}
 
 void PELMXML::ClearKeywordTable() { state_->keywords.ClearKeywordTable(); }
 

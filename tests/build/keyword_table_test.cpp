@@ -1,5 +1,7 @@
 #include "build/keyword_table.hpp"
 
+#include <pelmxml/genlib.hpp>
+
 #include <gtest/gtest.h>
 
 #include "support/fails_with.hpp"
@@ -77,6 +79,18 @@ TEST(KeywordTable, EntriesStayInFirstSetOrderAndEveryLookupMovesTheCursor) {
   EXPECT_EQ(table.Entry(1).nNextValue, 1);
   table.FindKeywordValue(u"missing");
   EXPECT_EQ(table.Count(), 3);
+}
+
+TEST(KeywordTable, LookupsGiveThePiecesThatGetPieceGives) {
+  for (const char16_t* value :
+       {u"", u"a", u"a|", u"|", u"||", u"a||b", u"|*REMOVE*", u"abc|de|f", u"x|y|", u"|a||bc|"}) {
+    SCOPED_TRACE(ToUtf8(value));
+    KeywordTable table;
+    table.SetKeywordValue(u"K", value);
+    for (std::int16_t piece = 1; piece <= 8; ++piece) {
+      EXPECT_EQ(table.FindKeywordValue(u"K"), GenLib::GetPiece(value, u"|", piece)) << piece;
+    }
+  }
 }
 
 TEST(KeywordTable, CursorFailsAtPiece32767AndStaysThere) {

@@ -1,0 +1,171 @@
+#include "build/template_builder.hpp"
+
+#include <pelmxml/genlib.hpp>
+
+#include "build/entities.hpp"
+#include "genlib/checked.hpp"
+
+#include <optional>
+
+namespace pelm::detail {
+namespace {
+
+constexpr std::u16string_view kTimeStampKey = u"JMF.TimeStamp";
+constexpr std::size_t kNotFound = std::u16string_view::npos;
+
+// The upper case of the characters whose upper case can spell an action word.
+char16_t UpperCase(char16_t c) {
+  if (c >= u'a' && c <= u'z') return static_cast<char16_t>(c - u'a' + u'A');
+  if (c == u'\u0131') return u'I';  // dotless i
+  return c;
+}
+
+bool UpperCaseEquals(std::u16string_view text, std::u16string_view word) {
+  if (text.size() != word.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (UpperCase(text[i]) != word[i]) return false;
+  }
+  return true;
+}
+
+bool IsSectionMarker(std::u16string_view line) {
+  const std::size_t first = line.find_first_not_of(u' ');
+  if (first == kNotFound) return false;
+  return line.substr(first, line.find_last_not_of(u' ') + 1 - first) == u"BODY";
+}
+
+String DeclarationLine() {
+  return u"<?xml version=" + GenLib::Quoted(u"1.0") + u" encoding=" + GenLib::Quoted(u"UTF-8") +
+         u" ?>\r\n";
+}
+
+// Positions within a template line are 1-based and 16-bit, 0 standing for "not found"; the
+// search after a position starts at that position plus one, which must fit as well.
+Int16 Position(std::size_t index) {
+  return index == kNotFound ? Int16{0} : To16(index + 1, "template line position passes 32767");
+}
+
+Int16 After(Int16 position) {
+  return Add<Int16>(position, 1, "template line position passes 32767");
+}
+
+// The working state that carries over from one template line to the next within a call. The
+// output line and the lookup key are buffers reused for every line.
+class LineExpander {
+ public:
+  LineExpander(KeywordTable& keywords, const Variant& bRetainFormat)
+      : keywords_(keywords), bRetainFormat_(bRetainFormat) {}
+
+  // The finished line, with its terminator, for a line that is no section marker.
+  String Expand(std::u16string_view line) {
+    TakeElementName(line);
+    out_.clear();
+    const std::size_t rest = ExpandPlaceholders(line);
+    out_.append(line.substr(rest));
+    std::size_t first = 0;
+    if (!RetainFormat()) {
+      first = out_.find_first_not_of(u' ');
+      if (first == kNotFound) first = out_.size();
+    }
+    String finished;
+    finished.reserve(out_.size() - first + 2);
+    finished.append(out_, first).append(u"\r\n");
+    return finished;
+  }
+
+ private:
+  // A start tag with a space before its ">" names the element for this and later lines.
+  void TakeElementName(std::u16string_view line) {
+    const Int16 f = Position(line.find(u'<'));
+    if (f == 0) return;
+    const std::size_t from = static_cast<std::size_t>(After(f) - 1);
+    const Int16 h = Position(line.find(u' ', from));
+    const Int16 l = Position(line.find(u'>', from));
+    if (h != 0 && l != 0 && h < l) {
+      element_.assign(line.substr(from, static_cast<std::size_t>(h - f - 1)));
+    }
+  }
+
+  // Appends the line up to its last placeholder, expanded, and returns the index where the
+  // literal rest of the line starts.
+  std::size_t ExpandPlaceholders(std::u16string_view line) {
+    Int16 g = 0;  // the "]" that closed the last placeholder
+    for (;;) {
+      const std::size_t from = static_cast<std::size_t>(After(g) - 1);
+      const Int16 h = Position(line.find(u'[', from));
+      if (h == 0) return from;
+      out_.append(line.substr(from, static_cast<std::size_t>(h - 1) - from));
+      const std::size_t textStart = static_cast<std::size_t>(After(h) - 1);
+      const std::size_t close = line.find(u']', textStart);
+      // A "[" that nothing closes stays literal text, together with the rest of the line.
+      if (close == kNotFound) return textStart - 1;
+      g = Position(close);
+      Place(line.substr(textStart, close - textStart));
+    }
+  }
+
+  void Place(std::u16string_view text) {
+    const bool attribute = !text.empty() && text.back() == u'=';
+    const std::u16string_view name = attribute ? text.substr(0, text.size() - 1) : text;
+    key_.assign(element_).append(1, u'.').append(name);
+    const String value = EncodeEntities(keywords_.FindKeywordValue(key_));
+    if (!attribute) {
+      out_.append(value);
+    } else if (value == kRemoveMarker) {
+      if (out_.empty()) {
+        throw Error(ErrorKind::InvalidArgument, "no character before a removed attribute");
+      }
+      out_.pop_back();
+    } else {
+      out_.append(name).append(u"=\"").append(value).append(1, u'"');
+    }
+  }
+
+  bool RetainFormat() {
+    if (!retainFormat_) retainFormat_ = !bRetainFormat_.IsMissing() && ToTruth(bRetainFormat_);
+    return *retainFormat_;
+  }
+
+  KeywordTable& keywords_;
+  const Variant& bRetainFormat_;
+  std::optional<bool> retainFormat_;  // read at the first line that gets that far
+  String element_;
+  String key_;
+  String out_;
+};
+
+}  // namespace
+
+void Build(std::u16string_view cAction, const StringArray& Template, const Variant& bRetainFormat,
+           KeywordTable& keywords, OutputStore& output, const Clock& clock) {
+  const DateTime start = clock.LocalNow();
+  const Int32 upperBound = Template.UpperBound();
+  if (UpperCaseEquals(cAction, u"INIT")) {
+    keywords.ClearKeywordTable();
+    return;
+  }
+  if (!cAction.empty() && !UpperCaseEquals(cAction, u"TYPE") &&
+      !UpperCaseEquals(cAction, u"BODY")) {
+    return;
+  }
+  if (cAction.empty() || cAction == u"TYPE") {
+    output.ClearOutput();
+    output.AddOutputLine(Section::Header, DeclarationLine());
+  }
+  const Variant stamp =
+      GenLib::ZonedTimeStamp(start, u"yyyy-mm-ddThh:mm:ss", u"hh:mm", clock.TimeZone());
+  keywords.SetKeywordValue(kTimeStampKey, ToText(stamp));
+  Section section = cAction == u"BODY" ? Section::Body : Section::Header;
+
+  LineExpander expander(keywords, bRetainFormat);
+  for (Int32 index = 1; index <= upperBound; Increment(index)) {
+    const String& line = Template.At(index);
+    if (IsSectionMarker(line)) {
+      section = Section::Footer;
+      continue;
+    }
+    output.AddOutputLine(section, expander.Expand(line));
+  }
+}
+
+}  // namespace pelm::detail

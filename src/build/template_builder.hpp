@@ -1,0 +1,21 @@
+#pragma once
+
+#include <pelmxml/clock.hpp>
+#include <pelmxml/string_array.hpp>
+#include <pelmxml/text.hpp>
+#include <pelmxml/variant.hpp>
+
+#include "build/keyword_table.hpp"
+#include "build/output_store.hpp"
+
+#include <string_view>
+
+namespace pelm::detail {
+
+// Expands the template lines into the output sections, filling their placeholders from the
+// keyword table; the action word decides what is cleared first and where the lines go. A
+// failure ends the call with whatever it changed so far still in place.
+void Build(std::u16string_view cAction, const StringArray& Template, const Variant& bRetainFormat,
+           KeywordTable& keywords, OutputStore& output, const Clock& clock);
+
+}  // namespace pelm::detail
