@@ -244,5 +244,14 @@ TEST_F(BuildTest, KeywordTableLimitThroughBuild) {
   EXPECT_EQ(object.MessageLine(2), u"<K>\r\n");
 }
 
+TEST_F(BuildTest, ObjectsKeepSeparateKeywordTables) {
+  PELMXML other{clock};
+  object.SetKeywordValue(u"A.v", u"mine");
+  other.Build(u"", StringArray::Lines({u"<A [v]>"}));
+  object.Build(u"", StringArray::Lines({u"<A [v]>"}));
+  EXPECT_EQ(other.MessageLine(2), u"<A *REMOVE*>\r\n");
+  EXPECT_EQ(object.MessageLine(2), u"<A mine>\r\n");
+}
+
 }  // namespace
 }  // namespace pelm
