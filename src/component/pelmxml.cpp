@@ -23,12 +23,12 @@ Variant PELMXML::AddInput(const String& cData) {
   return {};
 }
 
-void PELMXML::ClearInput() { state_->input.ClearInput(); }
-
 void PELMXML::Build(const String& cAction, const StringArray& Template,
                     const Variant& bRetainFormat) {
   detail::Build(cAction, Template, bRetainFormat, state_->keywords, state_->output, *state_->clock);
 }
+
+void PELMXML::ClearInput() { state_->input.ClearInput(); }
 
 void PELMXML::ClearKeywordTable() { state_->keywords.ClearKeywordTable(); }
 
