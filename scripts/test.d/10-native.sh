@@ -1,7 +1,7 @@
 # The library and its tests with the host compiler.
 set -euo pipefail
 source scripts/lib.sh
-need_packages cmake g++ make libgtest-dev libgmock-dev pkgconf tzdata
+need_packages cmake g++ make libgtest-dev libgmock-dev pkgconf tzdata libexpat1-dev
 cmake --preset default
 cmake --build --preset default -j "$(jobs_count)"
 ctest --preset default -j "$(jobs_count)"

@@ -23,6 +23,12 @@ Variant PELMXML::AddInput(const String& cData) {
   return {};
 }
 
+String PELMXML::AttributeNames(std::int32_t nBegNode, std::int32_t nEndNode, std::int16_t nCount,
+                               const String& cElement, const String& cAttribute) {
+  detail::QueryContext queries = state_->Queries();
+  return detail::AttributeNames(queries, nBegNode, nEndNode, nCount, cElement, cAttribute);
+}
+
 void PELMXML::Build(const String& cAction, const StringArray& Template,
                     const Variant& bRetainFormat) {
   detail::Build(cAction, Template, bRetainFormat, state_->keywords, state_->output, *state_->clock);
@@ -34,9 +40,28 @@ void PELMXML::ClearKeywordTable() { state_->keywords.ClearKeywordTable(); }
 
 void PELMXML::ClearOutput() { state_->output.ClearOutput(); }
 
+void PELMXML::GetNodeBegEnd(std::int32_t nCurrPtr, std::int32_t& nNodeBeg,
+                            std::int32_t& nNodeEnd) const {
+  detail::GetNodeBegEnd(state_->nodes, nCurrPtr, nNodeBeg, nNodeEnd);
+}
+
+std::int32_t PELMXML::GetNodePointer(std::int32_t nBegNode, std::int32_t nEndNode,
+                                     std::int16_t nCount, const String& cElement,
+                                     const String& cAttribute, const Variant& cValue) {
+  detail::QueryContext queries = state_->Queries();
+  return detail::GetNodePointer(queries, nBegNode, nEndNode, nCount, cElement, cAttribute, cValue);
+}
+
 std::int16_t PELMXML::MessageLineCount() const { return state_->output.MessageLineCount(); }
 
 String PELMXML::MessageLine(std::int16_t nLine) const { return state_->output.MessageLine(nLine); }
+
+String PELMXML::NodeValue(std::int32_t nBegNode, std::int32_t nEndNode, std::int16_t nCount,
+                          const String& cElement, const String& cAttribute,
+                          const Variant& vDefault) {
+  detail::QueryContext queries = state_->Queries();
+  return detail::NodeValue(queries, nBegNode, nEndNode, nCount, cElement, cAttribute, vDefault);
+}
 
 void PELMXML::Parse() { detail::Parse(state_->input, state_->nodes); }
 

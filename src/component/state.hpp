@@ -4,7 +4,9 @@
 
 #include "build/keyword_table.hpp"
 #include "build/output_store.hpp"
+#include "parse/attribute_table.hpp"
 #include "parse/input_lines.hpp"
+#include "parse/node_query.hpp"
 #include "parse/node_table.hpp"
 
 #include <memory>
@@ -16,10 +18,15 @@ struct PELMXML::State {
   explicit State(std::shared_ptr<const Clock> clock) : clock(std::move(clock)) {}
 
   std::shared_ptr<const Clock> clock;
-  detail::InputLines input;       // InputLines and nInputCount
-  detail::OutputStore output;     // HeaderLines, BodyLines, FooterLines and their counts
-  detail::NodeTable nodes;        // Nodes and nNodeCount
-  detail::KeywordTable keywords;  // Keywords and nKeywordCount
+  detail::InputLines input;           // InputLines and nInputCount
+  detail::OutputStore output;         // HeaderLines, BodyLines, FooterLines and their counts
+  detail::AttributeTable attributes;  // Attributes and nAttributeCount
+  detail::NodeTable nodes;            // Nodes and nNodeCount
+  detail::KeywordTable keywords;      // Keywords and nKeywordCount
+
+  detail::SuffixMatches suffixes;  // what the queries worked out about the node table
+
+  detail::QueryContext Queries() { return {input, nodes, attributes, suffixes}; }
 };
 
 }  // namespace pelm

@@ -27,6 +27,7 @@ void NodeTable::Reset(std::int32_t highestSlot) {
   records_.push_back(kEmptyRecord);
   count_ = 0;
   highestSlot_ = highestSlot;
+  ++generation_;
 }
 
 void NodeTable::PushNode(PathId cPath, std::int16_t nLevel, Marker cMarker, std::int32_t nLine,

@@ -51,6 +51,8 @@ class NodeTable {
   const NodeRecord& Slot(std::int32_t i) const;
   NodeEntry Entry(std::int32_t i) const;
 
+  // Changes with every reset, so that what was worked out about the table can be dropped.
+  std::uint64_t Generation() const noexcept { return generation_; }
   PathTable& Paths() noexcept { return paths_; }
   const PathTable& Paths() const noexcept { return paths_; }
   // Stored slots 0 to Count(), for searches that walk them in bulk.
@@ -59,6 +61,7 @@ class NodeTable {
  private:
   NodeRecord& Innermost(const OpenNodes& open);
 
+  std::uint64_t generation_ = 1;
   std::int32_t highestSlot_ = -1;
   std::int32_t count_ = 0;
   BlockArray<NodeRecord> records_;

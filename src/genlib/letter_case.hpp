@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string_view>
+
+namespace pelm::detail {
+
+// The lower-case form of a character, for the letters of the Latin, Greek, Cyrillic and
+// Armenian alphabets and the full-width Latin letters; every other character is its own.
+char16_t LowerCase(char16_t c) noexcept;
+
+// Whether the texts are equal once both are in lower case.
+bool EqualsIgnoringCase(std::u16string_view a, std::u16string_view b) noexcept;
+
+}  // namespace pelm::detail

@@ -1,0 +1,103 @@
+#include "parse/node_query.hpp"
+
+#include "genlib/checked.hpp"
+#include "genlib/letter_case.hpp"
+
+namespace pelm::detail {
+namespace {
+
+String OptionalText(const Variant& value) { return value.IsMissing() ? String() : ToText(value); }
+
+// Whether an attribute name matches the pattern: exactly, or in the brace form "{name}" without
+// regard to case.
+bool NameMatches(std::u16string_view name, std::u16string_view pattern) {
+  if (pattern.size() >= 2 && pattern.front() == u'{' && pattern.back() == u'}') {
+    return EqualsIgnoringCase(name, pattern.substr(1, pattern.size() - 2));
+  }
+  return name == pattern;
+}
+
+// The first entry whose name matches, or nullptr.
+const AttributeEntry* FirstMatch(const AttributeTable& table, std::u16string_view cAttribute) {
+  for (std::int16_t i = 1; i <= table.Count(); ++i) {
+    if (NameMatches(table.Entry(i).cAttrName, cAttribute)) return &table.Entry(i);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool SuffixMatches::Test(const NodeTable& nodes, PathId path, std::u16string_view suffix) {
+  if (generation_ != nodes.Generation() || suffix_ != suffix) {
+    generation_ = nodes.Generation();
+    suffix_.assign(suffix);
+    answers_.assign(nodes.Paths().Size(), kUnknown);
+  }
+  std::uint8_t& answer = answers_[path];
+  if (answer == kUnknown) answer = nodes.Paths().EndsWith(path, suffix) ? kMatch : kNoMatch;
+  return answer == kMatch;
+}
+
+std::int32_t GetNodePointer(QueryContext& context, std::int32_t nBegNode, std::int32_t nEndNode,
+                            std::int16_t nCount, std::u16string_view cElement,
+                            std::u16string_view cAttribute, const Variant& cValue) {
+  const String wanted = OptionalText(cValue);
+  const NodeTable& nodes = context.nodes;
+  const std::int64_t first = nBegNode <= 0 ? 1 : nBegNode;
+  const std::int64_t last = nEndNode <= 0 ? nodes.Count() : nEndNode;
+  std::int16_t remaining = nCount;
+  context.attributes.Reset();
+
+  const bool suffix = !cElement.empty() && cElement.front() == u'*';
+  const std::u16string_view compared = suffix ? cElement.substr(1) : cElement;
+  To16(compared.size(), "element pattern longer than 32767 characters");
+  // An exact pattern is one path id, or none when no node has that path.
+  const PathId exact = suffix ? PathTable::kNone : nodes.Paths().Find(compared);
+
+  for (std::int64_t i = first; i <= last; ++i) {
+    const NodeRecord& node = nodes.Slot(static_cast<std::int32_t>(i));
+    if (suffix ? !context.suffixes.Test(nodes, node.path, compared) : node.path != exact) continue;
+    GetAttributes(static_cast<std::int32_t>(i), nodes, context.lines, context.attributes);
+    if (!cAttribute.empty()) {
+      const AttributeEntry* entry = FirstMatch(context.attributes, cAttribute);
+      if (entry == nullptr || (!wanted.empty() && entry->cAttrValue != wanted)) continue;
+    }
+    if (Decrement(remaining, "match count below -32768") <= 0) return static_cast<std::int32_t>(i);
+  }
+  return 0;
+}
+
+String NodeValue(QueryContext& context, std::int32_t nBegNode, std::int32_t nEndNode,
+                 std::int16_t nCount, std::u16string_view cElement, std::u16string_view cAttribute,
+                 const Variant& vDefault) {
+  String fallback = OptionalText(vDefault);
+  if (GetNodePointer(context, nBegNode, nEndNode, nCount, cElement, cAttribute,
+                     Variant::Missing()) <= 0) {
+    return fallback;
+  }
+  const AttributeEntry* entry = FirstMatch(context.attributes, cAttribute);
+  return entry != nullptr ? entry->cAttrValue : fallback;
+}
+
+String AttributeNames(QueryContext& context, std::int32_t nBegNode, std::int32_t nEndNode,
+                      std::int16_t nCount, std::u16string_view cElement,
+                      std::u16string_view cAttribute) {
+  String names;
+  if (GetNodePointer(context, nBegNode, nEndNode, nCount, cElement, cAttribute,
+                     Variant::Missing()) > 0) {
+    for (std::int16_t i = 1; i <= context.attributes.Count(); ++i) {
+      // A "|" joins a name only to a result that is not empty so far.
+      if (!names.empty()) names += u'|';
+      names += context.attributes.Entry(i).cAttrName;
+    }
+  }
+  return names;
+}
+
+void GetNodeBegEnd(const NodeTable& nodes, std::int32_t nCurrPtr, std::int32_t& nNodeBeg,
+                   std::int32_t& nNodeEnd) {
+  nNodeBeg = nCurrPtr;
+  nNodeEnd = nodes.Slot(nCurrPtr).nLastNode;
+}
+
+}  // namespace pelm::detail

@@ -1,0 +1,151 @@
+#include "parse/attribute_table.hpp"
+
+#include <gtest/gtest.h>
+
+#include "parse/parser.hpp"
+#include "support/fails_with.hpp"
+
+#include <string>
+#include <vector>
+
+namespace pelm::detail {
+namespace {
+
+using testing::FailsWith;
+
+// Lines parsed into a node table, with an attribute table to load into.
+struct Loaded {
+  InputLines lines;
+  NodeTable nodes;
+  AttributeTable table;
+
+  explicit Loaded(const std::vector<std::string>& text) {
+    for (const std::string& line : text) lines.AddInput(FromUtf8(line));
+    Parse(lines, nodes);
+  }
+
+  // The entries as "name=value" joined by ";".
+  std::string Load(std::int32_t node) {
+    GetAttributes(node, nodes, lines, table);
+    return Entries();
+  }
+  std::string Entries() const {
+    std::string entries;
+    for (std::int16_t i = 1; i <= table.Count(); ++i) {
+      if (i > 1) entries += ";";
+      entries += ToUtf8(table.Entry(i).cAttrName) + "=" + ToUtf8(table.Entry(i).cAttrValue);
+    }
+    return entries;
+  }
+};
+
+TEST(GetAttributes, WorkedExample) {
+  Loaded message({R"(<?xml version="1.0" encoding="UTF-8" ?>)",
+                  R"(<JMF SenderID="A" Version="1.2">)", "  <!-- reply -->",
+                  R"(  <Response ID="R1" Type="Status">)",
+                  R"(    <DeviceInfo DeviceStatus="Idle" />)",
+                  "    <Notification>text</Notification>", "  </Response>", "</JMF>"});
+  const std::string expected[] = {"", "version=1.0;encoding=UTF-8", "SenderID=A;Version=1.2",
+                                  "", "ID=R1;Type=Status",          "DeviceStatus=Idle",
+                                  ""};
+  for (std::int32_t node = 1; node <= 6; ++node) {
+    EXPECT_EQ(message.Load(node), expected[node]) << node;
+  }
+  EXPECT_EQ(message.table.Count(), 0);
+  EXPECT_EQ(message.Load(4), message.Load(4));
+}
+
+TEST(GetAttributes, NoteExample) {
+  Loaded message({R"(<Note Text="a &amp; b" Alt='x "y"' a=1 b="2" k="">)", "</Note>"});
+  EXPECT_EQ(message.Load(1), R"(Text=a & b;Alt=x "y";a=2;k=)");
+}
+
+TEST(GetAttributes, EdgeCases) {
+  struct Case {
+    const char* label;
+    std::vector<std::string> lines;
+    std::string entries;  // of node 1
+  };
+  const Case cases[] = {
+      {"a node never closed reads nothing", {R"(<a x="1">)"}, ""},
+      {"a tab does not end the name", {"<a\tx=\"1\"></a>"}, ""},
+      {"a line end does not end the name", {"<a", R"(x="1"></a>)"}, ""},
+      {"indented attributes on later lines",
+       {"<a", R"(  x="1")", R"(  y="2">)", "</a>"},
+       "x=1;y=2"},
+      {"no space between attributes", {R"(<a c="1"d="2"/>)"}, "c=1"},
+      {"spaces around '=' and inside a name", {R"(<a e f = "3"/>)"}, "ef=3"},
+      {"an unquoted value is not read", {R"(<a a=1 b="2"/>)"}, "a=2"},
+      {"a value over lines with '>' and the other quote",
+       {R"(<a x='1>2 "q")", "3'></a>"},
+       R"(x=1>2 "q"3)"},
+      {"a value without its closing quote stays empty", {R"(<a x="1></a>)"}, "x="},
+      {"a quote in a child closes the value", {R"(<a x="1><b y="2"/></a>)"}, "x=1><b y="},
+      {"a name without '=' is not recorded", {"<a x></a>"}, ""},
+      {"names without '=' run into the next", {R"(<a x y="1"/>)"}, "xy=1"},
+      {"a name twice is recorded twice", {R"(<a x="1" x="2"/>)"}, "x=1;x=2"},
+      {"an empty value", {R"(<a k=""/>)"}, "k="},
+      {"a comment reads like a start tag", {R"(<!-- a x="1" -->)"}, "ax=1"},
+      {"values are decoded once", {R"(<a v="&lt;&amp;lt;&#65;"/>)"}, "v=<&lt;&#65;"},
+      {"line ends inside a value add nothing", {"<a v=\"1\r\n2\"/>"}, "v=12"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Loaded message(c.lines);
+    EXPECT_EQ(message.Load(1), c.entries);
+  }
+}
+
+TEST(GetAttributes, Failures) {
+  {
+    SCOPED_TRACE("a node outside the table keeps the last entries");
+    Loaded message({R"(<a x="1"/>)"});
+    message.Load(1);
+    EXPECT_TRUE(FailsWith(ErrorKind::Index, [&] { message.Load(3); }));
+    EXPECT_EQ(message.Entries(), "x=1");
+  }
+  {
+    SCOPED_TRACE("lines changed since the parse");
+    Loaded message({R"(<a x="1")", R"( y="2">)", "</a>"});
+    message.lines.ClearInput();
+    message.lines.AddInput(u"<a x=\"9\"");
+    EXPECT_TRUE(FailsWith(ErrorKind::Index, [&] { message.Load(1); }));
+    EXPECT_EQ(message.Entries(), "x=9");
+  }
+  std::vector<std::string> lines(32766);
+  {
+    SCOPED_TRACE("reading on past line 32767");
+    lines.push_back(R"(<!-- x="1" y='>)");
+    Loaded message(lines);
+    EXPECT_TRUE(FailsWith(ErrorKind::Overflow, [&] { message.Load(1); }));
+    EXPECT_EQ(message.Entries(), "x=1;y=");
+  }
+  {
+    SCOPED_TRACE("a node beyond line 32767");
+    lines.front() = R"(<b y="2"/>)";
+    lines.back() = "";
+    lines.push_back(R"(<a x="1"/>)");
+    Loaded message(lines);
+    EXPECT_EQ(message.Load(1), "y=2");
+    EXPECT_EQ(message.nodes.Slot(2).nBegLine, 32768);
+    EXPECT_TRUE(FailsWith(ErrorKind::Overflow, [&] { message.Load(2); }));
+    EXPECT_EQ(message.Entries(), "");
+  }
+  {
+    SCOPED_TRACE("the 32768th entry");
+    std::string tag = "<a";
+    for (int n = 0; n < 32768; ++n) tag += " a=''";
+    Loaded message({tag + "/>"});
+    EXPECT_TRUE(FailsWith(ErrorKind::Overflow, [&] { message.Load(1); }));
+    EXPECT_EQ(message.table.Count(), 32767);
+  }
+  {
+    SCOPED_TRACE("a value that cannot be decoded");
+    Loaded message({"<a v=\"" + std::string(32766, 'x') + "&amp;\"/>"});
+    EXPECT_TRUE(FailsWith(ErrorKind::Overflow, [&] { message.Load(1); }));
+    EXPECT_EQ(message.Entries(), "v=");
+  }
+}
+
+}  // namespace
+}  // namespace pelm::detail

@@ -1,0 +1,65 @@
+#include <pelmxml/pelmxml.hpp>
+
+#include <gtest/gtest.h>
+
+#include "parse/message_generator.hpp"
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace pelm {
+namespace {
+
+// What a parse tells about each node, line positions aside.
+std::vector<std::string> Summary(PELMXML& object) {
+  std::vector<std::string> summary;
+  for (std::int32_t i = 1; i <= object.NodeCount(); ++i) {
+    const NodeEntry node = object.Node(i);
+    std::string line = ToUtf8(node.cPath) + " " + std::to_string(node.nLevel) + " " +
+                       std::to_string(node.nLastNode) + " ";
+    const String names = object.AttributeNames(i, i, 1, u"*", u"");
+    line += ToUtf8(names);
+    for (std::size_t start = 0; !names.empty() && start <= names.size();) {
+      const std::size_t bar = std::min(names.find(u'|', start), names.size());
+      line += " " + ToUtf8(object.NodeValue(i, i, 1, u"*", names.substr(start, bar - start)));
+      start = bar + 1;
+    }
+    summary.push_back(line);
+  }
+  return summary;
+}
+
+// A message cut into other lines anywhere but right after a "<" reads the same: the end of a
+// line is no character.
+TEST(LineCuts, OtherCutsGiveTheSameNodes) {
+  testing::MessageGenerator generator(7);
+  std::mt19937 random(11);
+  for (int message = 0; message < 200; ++message) {
+    SCOPED_TRACE("message " + std::to_string(message));
+    const std::vector<std::string> lines = generator.Message();
+    PELMXML original;
+    String text;
+    for (const std::string& line : lines) {
+      original.AddInput(FromUtf8(line));
+      text += FromUtf8(line);
+    }
+    original.Parse();
+    const std::vector<std::string> expected = Summary(original);
+
+    PELMXML cut;
+    std::size_t start = 0;
+    for (std::size_t i = 1; i < text.size(); ++i) {
+      if (text[i - 1] != u'<' && random() % 8 == 0) {
+        cut.AddInput(text.substr(start, i - start));
+        start = i;
+      }
+    }
+    cut.AddInput(text.substr(start));
+    cut.Parse();
+    EXPECT_EQ(Summary(cut), expected);
+  }
+}
+
+}  // namespace
+}  // namespace pelm
