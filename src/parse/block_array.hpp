@@ -25,13 +25,22 @@ class BlockArray {
   }
 
   T& push_back(const T& value) {
-    if ((size_ & (kBlockSize - 1)) == 0 && (size_ >> kBlockShift) == blocks_.size()) {
-      blocks_.push_back(std::make_unique_for_overwrite<T[]>(kBlockSize));
+    if ((size_ & (kBlockSize - 1)) == 0) [[unlikely]] {
+      if ((size_ >> kBlockShift) == blocks_.size()) AddBlock();
     }
     T& slot = (*this)[size_];
     slot = value;
     ++size_;
     return slot;
+  }
+
+  // Drops every element but keeps the blocks for the elements to come.
+  void Reuse() noexcept { size_ = 0; }
+
+  // Releases the blocks that hold no element.
+  void ReleaseSpare() {
+    blocks_.resize((size_ + kBlockSize - 1) >> kBlockShift);
+    blocks_.shrink_to_fit();
   }
 
   // Drops every element and releases the storage.
@@ -52,6 +61,10 @@ class BlockArray {
   }
 
  private:
+  [[gnu::noinline]] void AddBlock() {
+    blocks_.push_back(std::make_unique_for_overwrite<T[]>(kBlockSize));
+  }
+
   std::vector<std::unique_ptr<T[]>> blocks_;
   std::size_t size_ = 0;
 };

@@ -22,27 +22,12 @@ String MarkerText(Marker marker) {
 }  // namespace
 
 void NodeTable::Reset(std::int32_t highestSlot) {
-  records_.clear();
+  records_.Reuse();
   paths_.Clear();
   records_.push_back(kEmptyRecord);
   count_ = 0;
   highestSlot_ = highestSlot;
   ++generation_;
-}
-
-void NodeTable::PushNode(PathId cPath, std::int16_t nLevel, Marker cMarker, std::int32_t nLine,
-                         std::int32_t nPos) {
-  std::int32_t count = count_;
-  Increment(count, "too many nodes");
-  if (count > highestSlot_) highestSlot_ = Add(highestSlot_, 10, "node table too large");
-  count_ = count;
-  records_.push_back({cPath, 0, nLine, nPos, nLine, nPos, nLevel, cMarker});
-}
-
-NodeRecord& NodeTable::Innermost(const OpenNodes& open) {
-  const std::int32_t k = open.nLevel >= 1 ? open.cOpenPath.back() : 0;
-  if (k < 0 || k > highestSlot_) ThrowIndex("node outside the node table");
-  return records_[static_cast<std::size_t>(k)];
 }
 
 void NodeTable::PopNode(OpenNodes& open, std::int32_t nLine, std::int32_t nPos) {
@@ -55,12 +40,6 @@ void NodeTable::PopNode(OpenNodes& open, std::int32_t nLine, std::int32_t nPos) 
     open.cOpenPath.pop_back();
   }
   Decrement(open.nLevel, "depth below -32768");
-}
-
-void NodeTable::MarkNodeEnd(const OpenNodes& open, std::int32_t nLine, std::int32_t nPos) {
-  NodeRecord& node = Innermost(open);
-  node.nEndLine = nLine;
-  node.nEndPos = nPos;
 }
 
 const NodeRecord& NodeTable::Slot(std::int32_t i) const {

@@ -2,6 +2,7 @@
 
 #include <pelmxml/component.hpp>
 
+#include "genlib/checked.hpp"
 #include "parse/block_array.hpp"
 #include "parse/path_table.hpp"
 
@@ -39,10 +40,25 @@ class NodeTable {
   // Capacity of `highestSlot` + 1 empty slots, no nodes, no paths but the empty one.
   void Reset(std::int32_t highestSlot);
 
+  // Gives back the storage that a larger table before the last reset needed.
+  void ReleaseSpare() { records_.ReleaseSpare(); }
+
   void PushNode(PathId cPath, std::int16_t nLevel, Marker cMarker, std::int32_t nLine,
-                std::int32_t nPos);
+                std::int32_t nPos) {
+    std::int32_t count = count_;
+    Increment(count, "too many nodes");
+    if (count > highestSlot_) highestSlot_ = Add(highestSlot_, 10, "node table too large");
+    count_ = count;
+    records_.push_back({cPath, 0, nLine, nPos, nLine, nPos, nLevel, cMarker});
+  }
+
   void PopNode(OpenNodes& open, std::int32_t nLine, std::int32_t nPos);
-  void MarkNodeEnd(const OpenNodes& open, std::int32_t nLine, std::int32_t nPos);
+
+  void MarkNodeEnd(const OpenNodes& open, std::int32_t nLine, std::int32_t nPos) {
+    NodeRecord& node = Innermost(open);
+    node.nEndLine = nLine;
+    node.nEndPos = nPos;
+  }
 
   std::int32_t Count() const noexcept { return count_; }
   bool HasSlots() const noexcept { return highestSlot_ >= 0; }
@@ -59,7 +75,11 @@ class NodeTable {
   const BlockArray<NodeRecord>& Records() const noexcept { return records_; }
 
  private:
-  NodeRecord& Innermost(const OpenNodes& open);
+  NodeRecord& Innermost(const OpenNodes& open) {
+    const std::int32_t k = open.nLevel >= 1 ? open.cOpenPath.back() : 0;
+    if (k < 0 || k > highestSlot_) ThrowIndex("node outside the node table");
+    return records_[static_cast<std::size_t>(k)];
+  }
 
   std::uint64_t generation_ = 1;
   std::int32_t highestSlot_ = -1;

@@ -36,13 +36,13 @@ class Scanner {
   void CloseInnermost(std::int32_t j, std::int32_t i) { nodes_.PopNode(open_, j, i); }
 
   // A ">" while the name is read.
-  void EndName(std::int32_t j, std::int32_t i) {
+  void EndName(std::u16string_view name, std::int32_t j, std::int32_t i) {
     if (prev_ == u'/') {
       if (afterLt_ == u'?') {
         // a "<?" tag with no space: nothing
-      } else if (!name_.empty() && afterLt_ != u'/') {
+      } else if (!name.empty() && afterLt_ != u'/') {
         // a name directly followed by "/>" is an element that closes at once
-        RecordNode(name_, Marker::Closed);
+        RecordNode(name, Marker::Closed);
         CloseInnermost(j, i);
       } else {
         nodes_.MarkNodeEnd(open_, j, i);
@@ -51,12 +51,38 @@ class Scanner {
       CloseInnermost(j, i);
     } else if (afterLt_ == u'?') {
       // a "<?" tag with no space: nothing
-    } else if (!name_.empty()) {
-      RecordNode(name_, Marker::Closed);
+    } else if (!name.empty()) {
+      RecordNode(name, Marker::Closed);
     }
     name_.clear();
     afterLt_ = kNoChar;
     state_ = State::Text;
+  }
+
+  // The usual start tag: a name that lies within the line and ends at a space or ">", taken
+  // without gathering it character by character. False when the name is of another kind.
+  template <class Ch>
+  bool TakeWholeName(const Ch* s, std::size_t n, std::size_t& i, std::int32_t j) {
+    constexpr std::size_t kLongest = 64;
+    std::size_t end = i;
+    while (end < n && end - i < kLongest) {
+      const Ch c = s[end];
+      if (c == u' ' || c == u'>' || c == u'/' || c == u'\r' || c == u'\n') break;
+      ++end;
+    }
+    if (end == i || end == n || (s[end] != u' ' && s[end] != u'>')) return false;
+    char16_t buffer[kLongest];
+    std::copy(s + i, s + end, buffer);
+    const std::u16string_view name(buffer, end - i);
+    prev_ = s[end - 1];
+    if (s[end] == u' ') {
+      RecordNode(name, Marker::Attributes);
+      state_ = State::Tag;
+    } else {
+      EndName(name, j, static_cast<std::int32_t>(end + 1));
+    }
+    i = end + 1;
+    return true;
   }
 
   template <class Ch>
@@ -135,10 +161,11 @@ void Scanner::ScanLine(const Ch* s, std::size_t n, std::int32_t j) {
           }
           TakePrevious(s + i, gt);
           i = static_cast<std::size_t>(gt - s);
-          EndName(j, position(i));
+          EndName({}, j, position(i));
           ++i;
           break;
         }
+        if (name_.empty() && TakeWholeName(s, n, i, j)) break;
         for (;; ++i) {
           if (i == n) return;
           const Ch c = s[i];
@@ -153,7 +180,7 @@ void Scanner::ScanLine(const Ch* s, std::size_t n, std::int32_t j) {
             continue;
           }
           if (c == u'>') {
-            EndName(j, position(i));
+            EndName(name_, j, position(i));
             ++i;
             break;
           }
@@ -173,6 +200,10 @@ void Parse(const InputLines& lines, NodeTable& nodes) {
   const std::int32_t count = lines.Count();
   nodes.Reset(count);
   Scanner scanner(nodes);
+  struct ReleaseSpare {
+    NodeTable& nodes;
+    ~ReleaseSpare() { nodes.ReleaseSpare(); }
+  } release{nodes};
   for (std::int32_t j = 1; j <= count; ++j) {
     const LineText line = lines.Line(j);
     const std::size_t size = std::min(line.size, kLongestLine);

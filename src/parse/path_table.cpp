@@ -24,6 +24,7 @@ void PathTable::Clear() {
   entries_.clear();
   pieceText_.clear();
   slots_.assign(64, kNone);
+  recent_.assign(kRecentSlots, kNone);
   Child(kNone, u"");
 }
 
@@ -38,7 +39,7 @@ PathId PathTable::FindChild(PathId parent, std::u16string_view piece,
   }
 }
 
-PathId PathTable::Child(PathId parent, std::u16string_view piece) {
+PathId PathTable::FindOrAdd(PathId parent, std::u16string_view piece) {
   const std::size_t hash = HashOf(parent, piece);
   const PathId found = FindChild(parent, piece, hash);
   if (found != kNone) return found;
@@ -64,15 +65,6 @@ void PathTable::Grow() {
   }
 }
 
-PathId PathTable::Append(PathId path, std::u16string_view text) {
-  for (;;) {
-    const std::size_t dot = text.find(u'.');
-    path = Child(path, text.substr(0, dot));
-    if (dot == std::u16string_view::npos) return path;
-    text.remove_prefix(dot + 1);
-  }
-}
-
 PathId PathTable::Intern(std::u16string_view text) { return Append(kNone, text); }
 
 PathId PathTable::Find(std::u16string_view text) const {
@@ -86,13 +78,7 @@ PathId PathTable::Find(std::u16string_view text) const {
   }
 }
 
-PathId PathTable::Ancestor(PathId path, std::uint32_t pieces) const noexcept {
-  while (path != kNone && entries_[path].pieces > pieces) path = entries_[path].parent;
-  return path;
-}
-
-PathId PathTable::SetPiece(PathId path, std::int32_t n, std::u16string_view piece) {
-  const auto wanted = static_cast<std::uint32_t>(n);
+PathId PathTable::SetInnerPiece(PathId path, std::uint32_t wanted, std::u16string_view piece) {
   const std::uint32_t pieces = Pieces(path);
   if (wanted > pieces) {
     // The text, then one "." per missing piece, the last of them taking the new piece.
@@ -112,15 +98,8 @@ PathId PathTable::SetPiece(PathId path, std::int32_t n, std::u16string_view piec
   return result;
 }
 
-PathId PathTable::RemovePiece(PathId path, std::int32_t n) {
-  const auto wanted = static_cast<std::uint32_t>(n);
-  const std::uint32_t pieces = Pieces(path);
-  if (wanted > pieces) return path;
-  if (wanted == pieces) {
-    // The text before the last piece keeps its "." and then loses it.
-    const PathId before = entries_[path].parent;
-    return before == kNone ? kEmpty : before;
-  }
+PathId PathTable::RemoveInnerPiece(PathId path, std::uint32_t wanted) {
+  if (wanted > Pieces(path)) return path;
   std::vector<PathId> after;
   PathId cut = path;
   while (entries_[cut].pieces > wanted) {

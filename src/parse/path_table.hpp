@@ -29,16 +29,38 @@ class PathTable {
 
   // The path `parent` extended by `piece`, which holds no ".". kNone as parent gives the path of
   // the piece alone.
-  PathId Child(PathId parent, std::u16string_view piece);
+  PathId Child(PathId parent, std::u16string_view piece) {
+    PathId& recent = recent_[RecentSlot(parent, piece)];
+    if (recent == kNone || entries_[recent].parent != parent ||
+        LastPiece(entries_[recent]) != piece) {
+      recent = FindOrAdd(parent, piece);
+    }
+    return recent;
+  }
   // The path whose text is `text`.
   PathId Intern(std::u16string_view text);
   // The id of the text, or kNone when no path has it.
   PathId Find(std::u16string_view text) const;
 
   // Piece n (n >= 1) replaced by `piece`, or set after the last with empty pieces between.
-  PathId SetPiece(PathId path, std::int32_t n, std::u16string_view piece);
+  PathId SetPiece(PathId path, std::int32_t n, std::u16string_view piece) {
+    // Setting the piece after the last one, or the first of the empty path, appends.
+    const auto wanted = static_cast<std::uint32_t>(n);
+    if (path == kEmpty ? wanted == 1 : wanted == Pieces(path) + 1) {
+      return Append(path == kEmpty ? kNone : path, piece);
+    }
+    return SetInnerPiece(path, wanted, piece);
+  }
   // Piece n (n >= 1) removed, together with one final "." that the removal leaves.
-  PathId RemovePiece(PathId path, std::int32_t n);
+  PathId RemovePiece(PathId path, std::int32_t n) {
+    // Removing the last piece leaves the path before it.
+    const auto wanted = static_cast<std::uint32_t>(n);
+    if (wanted == Pieces(path)) {
+      const PathId before = entries_[path].parent;
+      return before == kNone ? kEmpty : before;
+    }
+    return RemoveInnerPiece(path, wanted);
+  }
   // The number of pieces, the empty path counting as one empty piece.
   std::uint32_t Pieces(PathId path) const noexcept { return entries_[path].pieces; }
 
@@ -57,14 +79,32 @@ class PathTable {
   std::u16string_view LastPiece(const Entry& entry) const noexcept {
     return std::u16string_view(pieceText_).substr(entry.pieceOffset, entry.pieceSize);
   }
-  PathId Ancestor(PathId path, std::uint32_t pieces) const noexcept;
-  PathId Append(PathId path, std::u16string_view text);  // text may hold "."
+  static std::size_t RecentSlot(PathId parent, std::u16string_view piece) noexcept {
+    std::uint32_t h = parent * 0x9E3779B1u + static_cast<std::uint32_t>(piece.size()) * 0x85EBCA6Bu;
+    if (!piece.empty()) h += piece.front() * 0xC2B2AE35u + piece.back() * 0x27D4EB2Fu;
+    return (h ^ (h >> 15)) & (kRecentSlots - 1);
+  }
+  PathId FindOrAdd(PathId parent, std::u16string_view piece);
+  PathId SetInnerPiece(PathId path, std::uint32_t n, std::u16string_view piece);
+  PathId RemoveInnerPiece(PathId path, std::uint32_t n);
+  // The path extended by the pieces of the text, which may hold ".".
+  PathId Append(PathId path, std::u16string_view text) {
+    for (;;) {
+      const std::size_t dot = text.find(u'.');
+      if (dot == std::u16string_view::npos) return Child(path, text);
+      path = Child(path, text.substr(0, dot));
+      text.remove_prefix(dot + 1);
+    }
+  }
   PathId FindChild(PathId parent, std::u16string_view piece, std::size_t hash) const noexcept;
   void Grow();
 
   std::vector<Entry> entries_;
   String pieceText_;
   std::vector<PathId> slots_;  // open addressing over (parent, last piece); kNone marks a free slot
+  // The paths met last, by a cheap hash: a message repeats a few paths over and over.
+  static constexpr std::size_t kRecentSlots = 1024;
+  std::vector<PathId> recent_;
 };
 
 }  // namespace pelm::detail
