@@ -64,15 +64,18 @@ class Scanner {
   template <class Ch>
   bool TakeWholeName(const Ch* s, std::size_t n, std::size_t& i, std::int32_t j) {
     constexpr std::size_t kLongest = 64;
-    std::size_t end = i;
-    while (end < n && end - i < kLongest) {
-      const Ch c = s[end];
-      if (c == u' ' || c == u'>' || c == u'/' || c == u'\r' || c == u'\n') break;
-      ++end;
-    }
-    if (end == i || end == n || (s[end] != u' ' && s[end] != u'>')) return false;
+    // Space, ">", "/", carriage return and line feed end the run of name characters.
+    constexpr std::uint64_t kStops =
+        (1ull << 0x20) | (1ull << 0x3E) | (1ull << 0x2F) | (1ull << 0x0D) | (1ull << 0x0A);
     char16_t buffer[kLongest];
-    std::copy(s + i, s + end, buffer);
+    const std::size_t limit = std::min(n, i + kLongest);
+    std::size_t end = i;
+    for (; end < limit; ++end) {
+      const Ch c = s[end];
+      if (c < 64 && ((kStops >> c) & 1) != 0) break;
+      buffer[end - i] = c;
+    }
+    if (end == i || end == limit || (s[end] != u' ' && s[end] != u'>')) return false;
     const std::u16string_view name(buffer, end - i);
     prev_ = s[end - 1];
     if (s[end] == u' ') {

@@ -25,25 +25,15 @@ class MessageGenerator {
   bool OneIn(std::size_t n) { return Below(n) == 0; }
 
   std::string Name() {
-    static const char* const kNames[] = {"JMF",
-                                         "Response",
-                                         "Signal",
-                                         "DeviceInfo",
-                                         "JobPhase",
-                                         "a",
-                                         "b_2",
-                                         "x-y",
-                                         "ns:Item",
-                                         "Gr\xc3\xb6\xc3\x9f"
-                                         "e",
-                                         "\xe4\xb8\xad"};
+    static const char* const kNames[] = {
+        "JMF", "Response", "Signal",  "DeviceInfo",      "JobPhase", "a",
+        "b_2", "x-y",      "ns:Item", "Gr\u00f6\u00dfe", "\u4e2d"};
     return kNames[Below(std::size(kNames))];
   }
 
   std::string Value(char quote) {
-    static const char* const kPieces[] = {"R12",          " ",  "Status", "&amp;", "&lt;",
-                                          "&gt;",         "=",  "/",      "1500",  "caf\xc3\xa9",
-                                          "\xe2\x82\xac", "a b"};
+    static const char* const kPieces[] = {"R12", " ", "Status", "&amp;",     "&lt;",   "&gt;",
+                                          "=",   "/", "1500",   "caf\u00e9", "\u20ac", "a b"};
     std::string value;
     for (std::size_t n = Below(4); n > 0; --n) value += kPieces[Below(std::size(kPieces))];
     if (OneIn(4)) value += quote == '"' ? "'" : "&quot;";
