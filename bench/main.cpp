@@ -1,0 +1,38 @@
+#include "cases.hpp"
+
+#include <utility>
+
+namespace pelm::bench {
+
+std::string CaseName(const char* what, Layout layout, std::size_t megabytes, const char* who) {
+  return std::string(what) + "/" + LayoutName(layout) + "/" + std::to_string(megabytes) + "MB/" +
+         who;
+}
+
+benchmark::internal::Benchmark* AddCase(const std::string& name,
+                                        std::function<void(benchmark::State&)> body) {
+  return benchmark::RegisterBenchmark(
+      name.c_str(), [body = std::move(body)](benchmark::State& state) { body(state); });
+}
+
+}  // namespace pelm::bench
+
+int main(int argc, char** argv) {
+  using namespace pelm::bench;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  // By size, so that each generated message is made once and dropped when done with.
+  for (std::size_t megabytes : {1, 16, 128}) {
+    for (Layout layout : {Layout::Normal, Layout::Joined}) {
+      RegisterParseCases(megabytes, layout);
+      RegisterMemoryCases(megabytes, layout);
+    }
+  }
+  // A message on few lines: attributes past input line 32767 cannot be read.
+  for (std::size_t megabytes : {1, 16}) RegisterQueryCases(megabytes);
+  for (std::size_t megabytes : {1, 16}) RegisterBuildCases(megabytes);
+  for (int keys : {10, 30000}) RegisterKeywordCases(keys);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds the benchmarks, runs every case with repetitions, and writes the results into the
+# README (tables and chart) and bench/results/. Extra arguments go to the benchmark program,
+# e.g. --benchmark_filter=Parse.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/lib.sh
+need_packages cmake g++ make pkgconf python3 libbenchmark-dev libpugixml-dev libexpat1-dev \
+  libxml2-dev
+
+step "build the benchmarks"
+cmake --preset bench
+cmake --build --preset bench -j "$(jobs_count)"
+
+step "run them"
+mkdir -p bench/results
+build/bench/bench/pelmxml_bench --benchmark_repetitions="${PELMXML_BENCH_REPETITIONS:-5}" \
+  --benchmark_report_aggregates_only=true --benchmark_out=bench/results/results.json \
+  --benchmark_out_format=json "$@"
+
+step "write the report"
+python3 bench/report.py bench/results/results.json --readme README.md \
+  --markdown bench/results/results.md --chart bench/results/throughput.svg

@@ -1,0 +1,15 @@
+# The benchmarks build, and every case on the small messages runs once and gives its answer
+# (each case checks its result against the peer's); no timing is judged here.
+set -euo pipefail
+source scripts/lib.sh
+need_packages cmake g++ make pkgconf python3 libbenchmark-dev libpugixml-dev libexpat1-dev \
+  libxml2-dev
+cmake --preset bench
+cmake --build --preset bench -j "$(jobs_count)"
+out="$(mktemp -d)"
+trap 'rm -rf "$out"' EXIT
+build/bench/bench/pelmxml_bench --benchmark_filter='/1MB/|keys/' --benchmark_min_time=0.000001 \
+  --benchmark_out="$out/smoke.json" --benchmark_out_format=json
+# The report fails on any case that reported an error, and must keep reading the output.
+python3 bench/report.py "$out/smoke.json" --markdown "$out/smoke.md" --chart "$out/smoke.svg"
+grep -q 'Parse | normal, 1MB' "$out/smoke.md"
