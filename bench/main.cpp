@@ -1,5 +1,8 @@
 #include "cases.hpp"
 
+#include <malloc.h>
+
+#include <climits>
 #include <utility>
 
 namespace pelm::bench {
@@ -19,6 +22,10 @@ benchmark::internal::Benchmark* AddCase(const std::string& name,
 
 int main(int argc, char** argv) {
   using namespace pelm::bench;
+  // Memory freed stays with the process and large blocks come from the heap, so that no case
+  // pays for fresh pages from the system in every round: each runs as in a long-lived client.
+  mallopt(M_MMAP_MAX, 0);
+  mallopt(M_TRIM_THRESHOLD, INT_MAX);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   // By size, so that each generated message is made once and dropped when done with.
