@@ -8,6 +8,7 @@ With --readme the text between the two bench markers of the README is replaced.
 """
 
 import argparse
+import html
 import json
 import math
 import os
@@ -113,7 +114,9 @@ def comparisons(values):
             label = f"{label} (vs {NAMES.get(impl, impl)})"
         rows.append((case, message, mine, label, theirs, ratio, target_text, holds))
 
-    keys = sorted({(k[0], k[1], k[2]) for k in values}, key=lambda k: (k[0], k[1], size_order(k[2])))
+    order = list(METRICS)
+    keys = sorted({(k[0], k[1], k[2]) for k in values},
+                  key=lambda k: (order.index(k[0]), size_order(k[2]), k[1]))
     for case, layout, size in keys:
         if case == "Parse":
             add(case, layout, size, "pelmxml", "pugixml_utf8", 4, ">= 4x")
@@ -186,7 +189,8 @@ def markdown(values, errors, context, chart):
     out.append("")
     out.append("| Case | Layout | Size | Implementation | Median |")
     out.append("|---|---|---|---|---:|")
-    for key in sorted(values, key=lambda k: (k[0], k[1], size_order(k[2]), k[3])):
+    order = list(METRICS)
+    for key in sorted(values, key=lambda k: (order.index(k[0]), size_order(k[2]), k[1], k[3])):
         unit = METRICS[key[0]][1]
         out.append(f"| {key[0]} | {key[1]} | {key[2]} | {NAMES.get(key[3], key[3])} | "
                    f"{fmt(values[key])} {unit} |")
@@ -253,11 +257,11 @@ def svg_chart(values):
                 bx = gx + b * bar_w
                 parts.append(f'<rect x="{bx:.1f}" y="{y(v):.1f}" width="{bar_w * 0.9:.1f}" '
                              f'height="{top + plot_h - y(v):.1f}" fill="{colour}">'
-                             f'<title>{label}, {layout}, {size}: {fmt(v)} MB/s</title></rect>')
+                             f'<title>{html.escape(label)}, {layout}, {size}: {fmt(v)} MB/s</title></rect>')
     lx = left
     for case, impl, label, colour in CHART_SERIES:
         parts.append(f'<rect x="{lx}" y="{height - 18}" width="10" height="10" fill="{colour}"/>')
-        parts.append(f'<text x="{lx + 14}" y="{height - 9}">{label}</text>')
+        parts.append(f'<text x="{lx + 14}" y="{height - 9}">{html.escape(label)}</text>')
         lx += 14 + 7.2 * len(label) + 14
     parts.append("</svg>")
     return "\n".join(parts) + "\n"
