@@ -79,7 +79,9 @@ void CheckAttributes(PELMXML& xml, std::int32_t node, const String& path) {
   const String name = pelm::GenLib::GetPiece(names, u"|", 1);
   const String value = xml.NodeValue(node, node, 1, path, name, String(u"\n"));
   if (value == u"\n") {  // no value holds a line feed: the name itself held a bar
-    Require(xml.GetNodePointer(node, node, 1, path, name) == 0, "a name that is not there found");
+    // An empty attribute pattern tests no attribute, so the node passes.
+    Require(xml.GetNodePointer(node, node, 1, path, name) == (name.empty() ? node : 0),
+            "a name that is not there found");
     return;
   }
   Require(xml.GetNodePointer(node, node, 1, path, name, value) == node,

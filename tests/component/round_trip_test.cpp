@@ -160,9 +160,12 @@ TEST(RoundTrip, RandomValuesSurviveBuildXmlAndParse) {
     EXPECT_EQ(object.NodeValue(0, 0, 1, u"JMF.Query", u"ID", absent), id.value_or(absent));
     EXPECT_EQ(object.NodeValue(0, 0, 1, u"JMF.Query", u"Type"), type);
     for (std::uint32_t k = 0; k < items; ++k) {
-      const auto nCount = static_cast<std::int16_t>(k + 1);
-      EXPECT_EQ(object.NodeValue(0, 0, nCount, u"*Query.Item", u"Name", absent), names[k]);
-      EXPECT_EQ(object.NodeValue(0, 0, nCount, u"*Query.Item", u"Size", absent),
+      // A search with an attribute pattern skips the items without it: find item k first.
+      const std::int32_t node =
+          object.GetNodePointer(0, 0, static_cast<std::int16_t>(k + 1), u"*Query.Item", u"");
+      ASSERT_GT(node, 0);
+      EXPECT_EQ(object.NodeValue(node, node, 1, u"*Query.Item", u"Name", absent), names[k]);
+      EXPECT_EQ(object.NodeValue(node, node, 1, u"*Query.Item", u"Size", absent),
                 sizes[k].value_or(absent));
     }
   }
