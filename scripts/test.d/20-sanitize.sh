@@ -2,7 +2,8 @@
 # UndefinedBehaviorSanitizer: any report aborts its test and fails the stage.
 set -euo pipefail
 source scripts/lib.sh
-need_packages cmake make clang libclang-rt-14-dev libgtest-dev libgmock-dev pkgconf tzdata libexpat1-dev
+need_packages cmake make clang libclang-rt-14-dev libgtest-dev libgmock-dev pkgconf tzdata \
+  libexpat1-dev tzdata libexpat1-dev
 cmake --preset sanitize
 cmake --build --preset sanitize -j "$(jobs_count)"
 ctest --preset sanitize -j "$(jobs_count)"
