@@ -1,0 +1,112 @@
+#include "arguments.hpp"
+#include "cli_error.hpp"
+#include "commands.hpp"
+#include "component_step.hpp"
+#include "keyword_file.hpp"
+#include "output_file.hpp"
+#include "text_file.hpp"
+
+#include <pelmxml/pelmxml.hpp>
+
+#include <cstdio>
+
+namespace pelmcli {
+namespace {
+
+constexpr const char* kHelp =
+    R"(usage: pelmxml build [--keywords FILE]... [-k KEY=VALUE]... [--retain-format]
+                     [-o FILE] ENVELOPE [BODY...]
+
+Builds a message: fills the keyword table from the keyword files, then from each -k in order,
+expands the envelope template, then each body template, and writes the message (UTF-8, every
+line ending in CR LF) to standard output or to FILE.
+
+  --keywords FILE   Key=Value lines (split at the first "="; "|" separates several values;
+                    blank lines and lines starting with "#" are skipped)
+  -k KEY=VALUE      one keyword value, set after those of the files
+  --retain-format   keep the leading spaces of the template lines
+  -o FILE           write the message to FILE ("-": standard output); FILE is replaced only
+                    when the whole message was built
+  ENVELOPE, BODY    template files, one template line per line; "-" reads standard input
+)";
+
+struct BuildRequest {
+  std::vector<std::string> keywordFiles;
+  std::vector<std::string> keywordArguments;
+  bool retainFormat = false;
+  std::string output;
+  std::vector<std::string> templates;  // the envelope, then the bodies
+};
+
+std::optional<BuildRequest> ReadArguments(const std::vector<std::string>& argv) {
+  Arguments args("build", argv);
+  BuildRequest request;
+  while (args.More()) {
+    if (args.Flag("--help")) return std::nullopt;
+    if (auto file = args.Option("--keywords")) {
+      request.keywordFiles.push_back(*file);
+    } else if (auto keyword = args.Option("-k")) {
+      request.keywordArguments.push_back(*keyword);
+    } else if (args.Flag("--retain-format")) {
+      request.retainFormat = true;
+    } else if (auto output = args.Option("-o")) {
+      request.output = *output;
+    } else {
+      request.templates.push_back(args.Operand());
+    }
+  }
+  if (request.templates.empty()) args.Fail("an envelope template is needed");
+  return request;
+}
+
+std::vector<Keyword> ReadKeywords(const BuildRequest& request) {
+  std::vector<Keyword> keywords;
+  for (const std::string& file : request.keywordFiles) {
+    std::vector<Keyword> read = ReadKeywordFile(file);
+    keywords.insert(keywords.end(), read.begin(), read.end());
+  }
+  for (const std::string& text : request.keywordArguments) {
+    std::optional<Keyword> keyword = SplitKeyword(FromArgument(text));
+    if (!keyword) throw CliError("command line: -k \"" + text + "\": keyword without \"=\"");
+    keywords.push_back(std::move(*keyword));
+  }
+  return keywords;
+}
+
+}  // namespace
+
+int RunBuild(const std::vector<std::string>& argv) {
+  const std::optional<BuildRequest> request = ReadArguments(argv);
+  if (!request) {
+    std::fputs(kHelp, stdout);
+    return kExitFound;
+  }
+  // Every input is read and checked before the component does any work.
+  const std::vector<Keyword> keywords = ReadKeywords(*request);
+  std::vector<pelm::StringArray> templates;
+  for (const std::string& file : request->templates) {
+    templates.push_back(pelm::StringArray::Lines(ReadTextLines(file)));
+  }
+
+  pelm::PELMXML xml;
+  ComponentStep("setting the keywords", [&] {
+    for (const Keyword& keyword : keywords) xml.SetKeywordValue(keyword.key, keyword.value);
+  });
+  const pelm::Variant retain =
+      request->retainFormat ? pelm::Variant(true) : pelm::Variant::Missing();
+  for (std::size_t i = 0; i < templates.size(); ++i) {
+    ComponentStep(DisplayName(request->templates[i]),
+                  [&] { xml.Build(i == 0 ? u"" : u"BODY", templates[i], retain); });
+  }
+  std::string message;
+  ComponentStep("reading the message", [&] {
+    const std::int32_t count = xml.MessageLineCount();
+    for (std::int32_t n = 1; n <= count; ++n) {
+      message += pelm::ToUtf8(xml.MessageLine(static_cast<std::int16_t>(n)));
+    }
+  });
+  WriteOutput(request->output, message);
+  return kExitFound;
+}
+
+}  // namespace pelmcli

@@ -1,0 +1,53 @@
+#include "arguments.hpp"
+#include "cli_error.hpp"
+#include "commands.hpp"
+#include "component_step.hpp"
+#include "node_table_format.hpp"
+#include "output_file.hpp"
+#include "parsed_file.hpp"
+#include "text_file.hpp"
+
+#include <cstdio>
+
+namespace pelmcli {
+namespace {
+
+constexpr const char* kHelp = R"(usage: pelmxml parse FILE [--json]
+
+Parses a received message ("-": standard input) and prints its node table: one row per element
+and per comment or other "<!" tag, with its index, element path, marker ("<*" when attributes
+may follow the name, "<>" when none can, empty for a comment), depth, the last node inside it,
+and the line:position of the "<" that opened it and of the ">" that closed it.
+
+  --json   print the table as JSON
+)";
+
+}  // namespace
+
+int RunParse(const std::vector<std::string>& argv) {
+  Arguments args("parse", argv);
+  std::vector<std::string> files;
+  bool json = false;
+  while (args.More()) {
+    if (args.Flag("--help")) {
+      std::fputs(kHelp, stdout);
+      return kExitFound;
+    }
+    if (args.Flag("--json")) {
+      json = true;
+    } else {
+      files.push_back(args.Operand());
+    }
+  }
+  if (files.size() != 1) args.Fail("exactly one FILE is needed");
+
+  pelm::PELMXML xml;
+  ParseFile(xml, files[0]);
+  std::string table;
+  ComponentStep(DisplayName(files[0]),
+                [&] { table = json ? NodeTableJson(xml) : NodeTableText(xml); });
+  WriteOutput("", table);
+  return kExitFound;
+}
+
+}  // namespace pelmcli
