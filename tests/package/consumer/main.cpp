@@ -1,13 +1,20 @@
-// A program outside the project, built against the installed package only.
+// A program outside the project, built against the installed package only: it builds a message,
+// parses a reply and reads an attribute, as the README shows.
 #include <pelmxml/pelmxml.hpp>
 
 #include <cstdio>
 
 int main() {
   pelm::PELMXML xml;
-  if (xml.MessageLineCount() != 0) return 1;
-  const std::string round = pelm::ToUtf8(pelm::FromUtf8("caf\xc3\xa9"));
-  if (round != "caf\xc3\xa9") return 1;
+  xml.SetKeywordValue(u"Query.ID", u"Q1");
+  xml.Build(u"", pelm::StringArray::Lines({u"<JMF>", u"  <Query [ID=]/>", u"</JMF>"}));
+  if (xml.MessageLineCount() != 4 || xml.MessageLine(3) != u"<Query ID=\"Q1\"/>\r\n") return 1;
+
+  for (const char* line : {"<JMF>", "<Response Type=\"St&amp;tus\"/>", "</JMF>"}) {
+    xml.AddInput(pelm::FromUtf8(line));
+  }
+  xml.Parse();
+  if (pelm::ToUtf8(xml.NodeValue(0, 0, 1, u"*Response", u"Type")) != "St&tus") return 1;
   std::puts("consumer ok");
   return 0;
 }
