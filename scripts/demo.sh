@@ -28,9 +28,10 @@ step "pelmxml parse $reply"
 
 step "queries on $reply"
 show() {  # show LABEL ARGS...: one query and its answer
-  local label=$1
+  local label=$1 answer
   shift
-  printf '  %-50s %s\n' "$label" "$("$pelmxml" query "$reply" "$@" | tr '\n' ' ')"
+  answer=$("$pelmxml" query "$reply" "$@")
+  printf '  %-50s %s\n' "$label" "${answer//$'\n'/ }"
 }
 show "return code (*Response --attr ReturnCode):" '*Response' --attr ReturnCode
 show "device status (*DeviceInfo --attr DeviceStatus):" '*DeviceInfo' --attr DeviceStatus
