@@ -26,8 +26,7 @@ commands:
 
 int Run(const std::vector<std::string>& args) {
   if (args.empty()) {
-    std::fputs(kUsage, stderr);
-    return pelmcli::kExitError;
+    throw pelmcli::CliError("command line: a command is needed (see pelmxml --help)");
   }
   const std::string_view command = args[0];
   const std::vector<std::string> rest(args.begin() + 1, args.end());
