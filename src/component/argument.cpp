@@ -1,0 +1,110 @@
+#include "component/argument.hpp"
+
+#include <pelmxml/error.hpp>
+
+#include "genlib/checked.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <system_error>
+
+namespace pelm::detail {
+namespace {
+
+[[noreturn]] void Mismatch(const char* what) { throw Error(ErrorKind::Conversion, what); }
+
+const Variant& ValueOf(const Argument& argument, const char* what) {
+  const auto* value = std::get_if<Variant>(&argument);
+  if (value == nullptr) Mismatch(what);
+  return *value;
+}
+
+// Numeric text as a number: surrounding spaces and a leading sign allowed, as automation
+// conversions read it.
+double NumberFromText(const String& text) {
+  const std::size_t begin = text.find_first_not_of(u' ');
+  if (begin == String::npos) Mismatch("text is not a number");
+  const std::size_t end = text.find_last_not_of(u' ') + 1;
+  std::string ascii;
+  ascii.reserve(end - begin);
+  for (std::size_t i = begin; i < end; ++i) {
+    if (text[i] > 0x7F) Mismatch("text is not a number");
+    ascii.push_back(static_cast<char>(text[i]));
+  }
+  std::string_view digits = ascii;
+  bool negative = false;
+  if (digits.front() == '+' || digits.front() == '-') {
+    negative = digits.front() == '-';
+    digits.remove_prefix(1);
+  }
+  double number = 0;
+  const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+  if (digits.empty() || digits.front() == '+' || digits.front() == '-' || ec != std::errc() ||
+      ptr != digits.data() + digits.size()) {
+    Mismatch("text is not a number");
+  }
+  return negative ? -number : number;
+}
+
+// A whole number in the range of T: fractions round half to even, as automation conversions do.
+template <class T>
+T FromDouble(double number) {
+  if (std::isnan(number)) ThrowOverflow("number out of range");
+  const double rounded = std::nearbyint(number);
+  if (rounded < static_cast<double>(std::numeric_limits<T>::min()) ||
+      rounded > static_cast<double>(std::numeric_limits<T>::max())) {
+    ThrowOverflow("number out of range");
+  }
+  return static_cast<T>(rounded);
+}
+
+template <class T>
+T BindWhole(const Argument& argument) {
+  const Variant& value = ValueOf(argument, "an array where a number is expected");
+  switch (value.type()) {
+    case Variant::Type::Empty:
+      return 0;
+    case Variant::Type::Boolean:
+      return value.AsBoolean() ? T{-1} : T{0};
+    case Variant::Type::Int16:
+      return Narrow<T>(value.AsInt16(), "number out of range");
+    case Variant::Type::Int32:
+      return Narrow<T>(value.AsInt32(), "number out of range");
+    case Variant::Type::Double:
+      return FromDouble<T>(value.AsDouble());
+    case Variant::Type::String:
+      return FromDouble<T>(NumberFromText(value.AsString()));
+    case Variant::Type::Null:
+    case Variant::Type::Error:
+    case Variant::Type::Date:
+      break;
+  }
+  Mismatch("value is not a number");
+}
+
+}  // namespace
+
+String BindText(const Argument& argument) {
+  return ToText(ValueOf(argument, "an array where text is expected"));
+}
+
+std::int32_t Bind32(const Argument& argument) { return BindWhole<std::int32_t>(argument); }
+
+std::int16_t Bind16(const Argument& argument) { return BindWhole<std::int16_t>(argument); }
+
+StringArray BindStrings(Argument&& argument) {
+  if (auto* array = std::get_if<StringArray>(&argument)) return std::move(*array);
+  if (const auto* other = std::get_if<NotOneDimensional>(&argument)) {
+    // An empty array whose lower bound lies just above the upper bound: every read fails.
+    return StringArray(Add(other->upperBound, 1, "array bound out of range"), {});
+  }
+  Mismatch("a value where an array of strings is expected");
+}
+
+Variant BindOptional(const Argument& argument) {
+  return ValueOf(argument, "an array where a single value is expected");
+}
+
+}  // namespace pelm::detail

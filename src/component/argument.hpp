@@ -1,0 +1,32 @@
+#pragma once
+
+#include <pelmxml/string_array.hpp>
+#include <pelmxml/text.hpp>
+#include <pelmxml/variant.hpp>
+
+#include <cstdint>
+#include <variant>
+
+namespace pelm::detail {
+
+// An array argument with more than one dimension. Only the upper bound of its first dimension is
+// readable; every element read fails with an index error, as for a lower bound above 1.
+struct NotOneDimensional {
+  std::int32_t upperBound;
+};
+
+// One argument of a dispatched call: the value of the caller's variable, or the missing marker
+// (Variant::Missing()) for an optional argument left out. A binding fills it from its own
+// representation and, for the outputs of the call, copies it back afterwards.
+using Argument = std::variant<Variant, StringArray, NotOneDimensional>;
+
+// The conversions a parameter applies to its argument. Each throws Error(Conversion) for a value
+// of an unsuitable type and Error(Overflow) for a number outside the range. The missing marker is
+// not handled here: the dispatcher rejects it for parameters that are not optional.
+String BindText(const Argument& argument);
+std::int32_t Bind32(const Argument& argument);
+std::int16_t Bind16(const Argument& argument);
+StringArray BindStrings(Argument&& argument);  // takes the array over
+Variant BindOptional(const Argument& argument);
+
+}  // namespace pelm::detail

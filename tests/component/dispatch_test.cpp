@@ -1,0 +1,215 @@
+#include "component/dispatch.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace pelm::detail {
+namespace {
+
+struct Call {
+  Outcome outcome;
+  std::vector<Argument> arguments;  // as the call left them
+};
+
+Call Send(PELMXML& object, std::u16string_view name, std::vector<Argument> arguments) {
+  const Operation* operation = FindOperation(name);
+  EXPECT_NE(operation, nullptr);
+  if (operation == nullptr) return {};
+  Outcome outcome = Invoke(object, *operation, arguments);
+  return {std::move(outcome), std::move(arguments)};
+}
+
+Variant Ok(PELMXML& object, std::u16string_view name, std::vector<Argument> arguments = {}) {
+  Call call = Send(object, name, std::move(arguments));
+  EXPECT_TRUE(call.outcome.ok()) << ToUtf8(name) << ": " << ToUtf8(call.outcome.description);
+  return call.outcome.result;
+}
+
+std::int32_t Int32Of(const Argument& argument) { return std::get<Variant>(argument).AsInt32(); }
+
+std::vector<Variant> Values(const std::vector<Argument>& arguments) {
+  std::vector<Variant> values;
+  for (const Argument& argument : arguments) values.push_back(std::get<Variant>(argument));
+  return values;
+}
+
+TEST(Dispatch, OperationsInMethodTableOrderWithTheirIdentifiers) {
+  const std::pair<std::string_view, std::int32_t> expected[] = {
+      {"AddInput", 0x60030000},         {"AttributeNames", 0x60030001},
+      {"Build", 0x60030002},            {"ClearInput", 0x60030003},
+      {"ClearKeywordTable", 0x60030004}, {"ClearOutput", 0x60030005},
+      {"GetNodeBegEnd", 0x6003000A},    {"GetNodePointer", 0x6003000B},
+      {"MessageLineCount", 0x6003000C}, {"MessageLine", 0x6003000D},
+      {"NodeValue", 0x6003000E},        {"Parse", 0x6003000F},
+      {"SetKeywordValue", 0x60030013},
+  };
+  ASSERT_EQ(kOperations.size(), std::size(expected));
+  for (std::size_t i = 0; i < kOperations.size(); ++i) {
+    SCOPED_TRACE(expected[i].first);
+    EXPECT_EQ(kOperations[i].name, expected[i].first);
+    EXPECT_EQ(kOperations[i].dispid, expected[i].second);
+    EXPECT_EQ(static_cast<std::size_t>(kOperations[i].id), i);
+    EXPECT_EQ(FindOperation(expected[i].second), &kOperations[i]);
+  }
+  // Only GetNodeBegEnd has outputs.
+  for (const Operation& operation : kOperations) {
+    for (std::size_t p = 0; p < operation.parameters().size(); ++p) {
+      EXPECT_EQ(operation.parameters()[p].output,
+                operation.id == OperationId::GetNodeBegEnd && p > 0)
+          << operation.name << " " << p;
+    }
+  }
+}
+
+TEST(Dispatch, NamesAreFoundWithoutRegardToCase) {
+  EXPECT_EQ(FindOperation(u"messagelinecount"), &kOperations[8]);
+  EXPECT_EQ(FindOperation(u"GETNODEBEGEND"), &kOperations[6]);
+  EXPECT_EQ(FindOperation(u"MessageLines"), nullptr);
+  EXPECT_EQ(FindOperation(u""), nullptr);
+  EXPECT_EQ(FindOperation(0x60030006), nullptr);
+}
+
+TEST(Dispatch, ResultsCarryTheTypeOfTheOperation) {
+  PELMXML object;
+  EXPECT_EQ(Ok(object, u"MessageLineCount"), Variant(std::int16_t{0}));
+  EXPECT_EQ(Ok(object, u"MessageLine", {Variant(std::int32_t{1})}), Variant(u""));
+  EXPECT_EQ(Ok(object, u"ClearOutput"), Variant());
+  EXPECT_EQ(Ok(object, u"AddInput", {Variant(u"<JMF/>")}), Variant());
+}
+
+// Arguments that cannot be bound fail the call before the operation runs; the result is the
+// empty value of the operation's type and the failing argument is named.
+TEST(Dispatch, UnboundArgumentsFailTheCall) {
+  struct Case {
+    const char* label;
+    std::u16string_view operation;
+    std::vector<Argument> arguments;
+    Status status;
+    int badArgument;
+    Variant result;
+  };
+  const Variant missing = Variant::Missing();
+  const Case cases[] = {
+      {"16-bit overflow", u"MessageLine", {Variant(std::int32_t{32768})}, kStatusOverflow, 0,
+       Variant(u"")},
+      {"text for a number", u"MessageLine", {Variant(u"one")}, kStatusTypeMismatch, 0,
+       Variant(u"")},
+      {"missing marker for a required argument", u"MessageLine", {missing}, kStatusParamNotFound,
+       0, Variant(u"")},
+      {"too few", u"MessageLine", {}, kStatusBadParamCount, -1, Variant(u"")},
+      {"too many", u"MessageLineCount", {Variant()}, kStatusBadParamCount, -1,
+       Variant(std::int16_t{0})},
+      {"array for text", u"SetKeywordValue", {Variant(u"k"), StringArray::Lines({u"v"})},
+       kStatusTypeMismatch, 1, Variant()},
+      {"array for an optional",
+       u"GetNodePointer",
+       {Variant(), Variant(), Variant(), Variant(u"*"), Variant(), StringArray::Lines({})},
+       kStatusTypeMismatch,
+       5,
+       Variant(std::int32_t{0})},
+      {"text for the template", u"Build", {Variant(u""), Variant(u"<JMF/>")},
+       kStatusTypeMismatch, 1, Variant()},
+      {"null text", u"AttributeNames",
+       {Variant(), Variant(), Variant(), Variant::Null(), Variant()}, kStatusTypeMismatch, 3,
+       Variant(u"")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    PELMXML object;
+    const Call call = Send(object, c.operation, c.arguments);
+    EXPECT_EQ(call.outcome.status, c.status);
+    EXPECT_EQ(call.outcome.badArgument, c.badArgument);
+    EXPECT_EQ(call.outcome.result, c.result);
+    EXPECT_FALSE(call.outcome.description.empty());
+  }
+}
+
+TEST(Dispatch, FailureOfTheOperationIsAStatusAndTheObjectStaysUsable) {
+  PELMXML object;
+  const Call call =
+      Send(object, u"Build", {Variant(u""), StringArray(), Variant::Missing()});
+  EXPECT_EQ(call.outcome.status, kStatusBadIndex);
+  EXPECT_EQ(call.outcome.badArgument, -1);
+  EXPECT_EQ(call.outcome.result, Variant());
+  EXPECT_NE(ToUtf8(call.outcome.description).find("Subscript out of range"), std::string::npos);
+
+  EXPECT_EQ(Ok(object, u"MessageLineCount"), Variant(std::int16_t{0}));
+}
+
+// A template of more than one dimension is taken as far as reading line 1: the declaration line
+// is written, then the call fails.
+TEST(Dispatch, TemplateOfMoreDimensionsFailsWhenLine1IsRead) {
+  PELMXML object;
+  const Call call = Send(object, u"Build", {Variant(u""), NotOneDimensional{2}});
+  EXPECT_EQ(call.outcome.status, kStatusBadIndex);
+  EXPECT_EQ(Ok(object, u"MessageLineCount"), Variant(std::int16_t{1}));
+
+  EXPECT_EQ(Ok(object, u"Build", {Variant(u""), NotOneDimensional{0}}), Variant());
+}
+
+TEST(Dispatch, GetNodeBegEndWritesItsOutputsAlsoWhenItFails) {
+  PELMXML object;
+  const Call failed = Send(object, u"GetNodeBegEnd",
+                          {Variant(std::int16_t{3}), Variant(std::int32_t{-1}), Variant(u"9")});
+  EXPECT_EQ(failed.outcome.status, kStatusBadIndex);
+  EXPECT_EQ(Int32Of(failed.arguments[1]), 3);
+  EXPECT_EQ(Int32Of(failed.arguments[2]), 9);
+
+  for (const char16_t* line : {u"<JMF>", u"<Query><Param/></Query>", u"</JMF>"}) {
+    Ok(object, u"AddInput", {Variant(line)});
+  }
+  Ok(object, u"Parse");
+  std::vector<Argument> range = {Variant(std::int32_t{2}), Variant(), Variant()};
+  const Operation& getNodeBegEnd = *FindOperation(u"GetNodeBegEnd");
+  EXPECT_TRUE(Invoke(object, getNodeBegEnd, range).ok());
+  EXPECT_EQ(Int32Of(range[0]), 2);
+  EXPECT_EQ(Int32Of(range[1]), 2);
+  EXPECT_EQ(Int32Of(range[2]), 3);
+}
+
+// The typical exchange through the dispatcher, with optional arguments left out at the end and
+// passed as the missing marker; no argument of a query comes back changed.
+TEST(Dispatch, TypicalExchange) {
+  PELMXML object;
+  Ok(object, u"ClearKeywordTable");
+  Ok(object, u"SetKeywordValue", {Variant(u"Query.ID"), Variant(u"Q1")});
+  Ok(object, u"Build",
+     {Variant(u""), StringArray::Lines({u"<JMF>", u"  <Query [ID=]>", u"BODY", u"</JMF>"})});
+  Ok(object, u"Build",
+     {Variant(u"BODY"), StringArray(0, {u"unread", u"  <Item/>"}), Variant(true)});
+  EXPECT_EQ(Ok(object, u"MessageLineCount"), Variant(std::int16_t{5}));
+  EXPECT_EQ(Ok(object, u"MessageLine", {Variant(std::int16_t{3})}), Variant(u"<Query ID=\"Q1\">\r\n"));
+  EXPECT_EQ(Ok(object, u"MessageLine", {Variant(4.0)}), Variant(u"  <Item/>\r\n"));
+
+  Ok(object, u"ClearInput");
+  for (const char16_t* line :
+       {u"<JMF>", u"<Response Type=\"Status\" ID=\"R&amp;1\">", u"</Response>", u"</JMF>"}) {
+    EXPECT_EQ(Ok(object, u"AddInput", {Variant(line)}), Variant());
+  }
+  Ok(object, u"Parse");
+
+  std::vector<Argument> search = {Variant(std::int32_t{0}), Variant(std::int32_t{0}),
+                                  Variant(std::int16_t{1}), Variant(u"*Response"),
+                                  Variant(u"Type"), Variant::Missing()};
+  const std::vector<Variant> before = Values(search);
+  EXPECT_EQ(Invoke(object, *FindOperation(u"GetNodePointer"), search).result,
+            Variant(std::int32_t{2}));
+  EXPECT_EQ(Values(search), before);
+
+  search[5] = Variant(u"none");
+  EXPECT_EQ(Invoke(object, *FindOperation(u"NodeValue"), search).result, Variant(u"Status"));
+  search[4] = Variant(u"Size");
+  search[5] = Variant(std::int32_t{7});
+  EXPECT_EQ(Invoke(object, *FindOperation(u"NodeValue"), search).result, Variant(u"7"));
+  search.resize(5);
+  EXPECT_EQ(Invoke(object, *FindOperation(u"NodeValue"), search).result, Variant(u""));
+  EXPECT_EQ(Invoke(object, *FindOperation(u"AttributeNames"), search).result,
+            Variant(u"Type|ID"));
+  search[4] = Variant(u"ID");
+  EXPECT_EQ(Invoke(object, *FindOperation(u"NodeValue"), search).result, Variant(u"R&1"));
+}
+
+}  // namespace
+}  // namespace pelm::detail
