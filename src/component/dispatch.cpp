@@ -35,8 +35,8 @@ String Describe(const char* what) {
 // Reads the arguments of one call in parameter order and writes back its outputs.
 class Binder {
  public:
-  Binder(const Operation& operation, std::span<Argument> arguments)
-      : operation_(operation), arguments_(arguments) {
+  Binder(const Operation& operation, std::span<Argument> arguments, bool& wroteOutputs)
+      : operation_(operation), arguments_(arguments), wroteOutputs_(wroteOutputs) {
     if (arguments.size() > operation.parameterCount) {
       throw BindingFailure{-1, kStatusBadParamCount, u"Wrong number of arguments"};
     }
@@ -58,7 +58,9 @@ class Binder {
   }
 
   void Write(int i, std::int32_t value) {
-    if (operation_.parameters()[i].output) arguments_[i] = Variant(value);
+    if (!operation_.parameters()[i].output) return;
+    arguments_[i] = Variant(value);
+    wroteOutputs_ = true;
   }
 
  private:
@@ -82,6 +84,7 @@ class Binder {
 
   const Operation& operation_;
   std::span<Argument> arguments_;
+  bool& wroteOutputs_;
 };
 
 Variant EmptyResult(ResultType type) {
@@ -184,8 +187,10 @@ Variant Call(PELMXML& object, OperationId id, Binder& in) {
   throw Error(ErrorKind::InvalidArgument, "unknown operation");
 }
 
-Outcome Failure(const Operation& operation, Status status, String description, int badArgument) {
-  return {status, std::move(description), EmptyResult(operation.result), badArgument};
+Outcome Failure(const Operation& operation, Status status, String description, int badArgument,
+                bool wroteOutputs) {
+  return {status, std::move(description), EmptyResult(operation.result), badArgument,
+          wroteOutputs};
 }
 
 bool SameName(std::u16string_view name, std::string_view ascii) {
@@ -250,17 +255,20 @@ const Operation* FindOperation(std::u16string_view name) noexcept {
 }
 
 Outcome Invoke(PELMXML& object, const Operation& operation, std::span<Argument> arguments) noexcept {
+  bool wroteOutputs = false;
   try {
-    Binder binder(operation, arguments);
-    return {kStatusOk, {}, Call(object, operation.id, binder), -1};
+    Binder binder(operation, arguments, wroteOutputs);
+    Variant result = Call(object, operation.id, binder);
+    return {kStatusOk, {}, std::move(result), -1, wroteOutputs};
   } catch (BindingFailure& failure) {
-    return Failure(operation, failure.status, std::move(failure.description), failure.index);
+    return Failure(operation, failure.status, std::move(failure.description), failure.index,
+                   wroteOutputs);
   } catch (const Error& e) {
-    return Failure(operation, e.status(), Describe(e.what()), -1);
+    return Failure(operation, e.status(), Describe(e.what()), -1, wroteOutputs);
   } catch (const std::bad_alloc&) {
-    return Failure(operation, kStatusOutOfMemory, u"Out of memory", -1);
+    return Failure(operation, kStatusOutOfMemory, u"Out of memory", -1, wroteOutputs);
   } catch (...) {
-    return Failure(operation, kStatusUnexpected, u"Unexpected failure", -1);
+    return Failure(operation, kStatusUnexpected, u"Unexpected failure", -1, wroteOutputs);
   }
 }
 

@@ -73,6 +73,7 @@ struct Outcome {
   // The argument that could not be bound, counted from 0 in parameter order; -1 when the
   // failure, if any, came from the operation itself.
   int badArgument = -1;
+  bool wroteOutputs = false;  // the operation ran far enough to set its outputs
 
   bool ok() const noexcept { return status == kStatusOk; }
 };

@@ -111,6 +111,8 @@ TEST(Dispatch, UnboundArgumentsFailTheCall) {
        Variant(std::int32_t{0})},
       {"text for the template", u"Build", {Variant(u""), Variant(u"<JMF/>")},
        kStatusTypeMismatch, 1, Variant()},
+      {"output of the wrong type", u"GetNodeBegEnd",
+       {Variant(std::int32_t{1}), Variant(), Variant(u"end")}, kStatusTypeMismatch, 2, Variant()},
       {"null text", u"AttributeNames",
        {Variant(), Variant(), Variant(), Variant::Null(), Variant()}, kStatusTypeMismatch, 3,
        Variant(u"")},
@@ -123,6 +125,7 @@ TEST(Dispatch, UnboundArgumentsFailTheCall) {
     EXPECT_EQ(call.outcome.badArgument, c.badArgument);
     EXPECT_EQ(call.outcome.result, c.result);
     EXPECT_FALSE(call.outcome.description.empty());
+    EXPECT_FALSE(call.outcome.wroteOutputs);
   }
 }
 
@@ -154,6 +157,7 @@ TEST(Dispatch, GetNodeBegEndWritesItsOutputsAlsoWhenItFails) {
   const Call failed = Send(object, u"GetNodeBegEnd",
                           {Variant(std::int16_t{3}), Variant(std::int32_t{-1}), Variant(u"9")});
   EXPECT_EQ(failed.outcome.status, kStatusBadIndex);
+  EXPECT_TRUE(failed.outcome.wroteOutputs);
   EXPECT_EQ(Int32Of(failed.arguments[1]), 3);
   EXPECT_EQ(Int32Of(failed.arguments[2]), 9);
 

@@ -1,0 +1,127 @@
+// Self-registration: the class with its ProgIDs and apartment threading, and the type library
+// from the resource, which registers the interface as well.
+
+#include "module.hpp"
+#include "pelmxml_h.h"
+
+#include <olectl.h>
+
+#include <string>
+
+namespace pelm::com {
+namespace {
+
+constexpr SYSKIND kSysKind = sizeof(void*) == 8 ? SYS_WIN64 : SYS_WIN32;
+constexpr WORD kLibraryMajor = 9;
+constexpr WORD kLibraryMinor = 0;
+constexpr LCID kLibraryLocale = 0x0409;
+
+std::wstring Text(REFGUID id) {
+  wchar_t text[39] = {};
+  StringFromGUID2(id, text, 39);
+  return text;
+}
+
+std::wstring ClassKey() { return L"CLSID\\" + Text(CLSID_PELMXML); }
+
+HRESULT SetValue(const std::wstring& key, const wchar_t* name, const std::wstring& value) {
+  HKEY handle = nullptr;
+  LONG status = RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE,
+                                nullptr, &handle, nullptr);
+  if (status == ERROR_SUCCESS) {
+    status = RegSetValueExW(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                            static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(handle);
+  }
+  return HRESULT_FROM_WIN32(status);
+}
+
+// Removing a key that is already gone succeeds, so that unregistering can be repeated.
+HRESULT RemoveKey(const std::wstring& key) {
+  const LONG status = RegDeleteTreeW(HKEY_CLASSES_ROOT, key.c_str());
+  if (status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND) return S_OK;
+  return HRESULT_FROM_WIN32(status);
+}
+
+bool KeyExists(const std::wstring& key) {
+  HKEY handle = nullptr;
+  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) {
+    return false;
+  }
+  RegCloseKey(handle);
+  return true;
+}
+
+HRESULT WriteClassEntries(const std::wstring& path) {
+  const std::wstring classKey = ClassKey();
+  const std::wstring classId = Text(CLSID_PELMXML);
+  const struct {
+    std::wstring key;
+    const wchar_t* name;
+    std::wstring value;
+  } entries[] = {
+      {classKey, nullptr, L"PELMXML"},
+      {classKey + L"\\InprocServer32", nullptr, path},
+      {classKey + L"\\InprocServer32", L"ThreadingModel", L"Apartment"},
+      {classKey + L"\\ProgID", nullptr, kVersionedProgId},
+      {classKey + L"\\VersionIndependentProgID", nullptr, kProgId},
+      {classKey + L"\\TypeLib", nullptr, Text(LIBID_PELMXML_Project)},
+      {kVersionedProgId, nullptr, L"PELMXML"},
+      {std::wstring(kVersionedProgId) + L"\\CLSID", nullptr, classId},
+      {kProgId, nullptr, L"PELMXML"},
+      {std::wstring(kProgId) + L"\\CLSID", nullptr, classId},
+      {std::wstring(kProgId) + L"\\CurVer", nullptr, kVersionedProgId},
+  };
+  for (const auto& entry : entries) {
+    const HRESULT hr = SetValue(entry.key, entry.name, entry.value);
+    if (FAILED(hr)) return hr;
+  }
+  return S_OK;
+}
+
+HRESULT RegisterLibrary(const std::wstring& path) {
+  ITypeLib* library = nullptr;
+  HRESULT hr = LoadTypeLibEx(path.c_str(), REGKIND_NONE, &library);
+  if (FAILED(hr)) return hr;
+  hr = RegisterTypeLib(library, const_cast<OLECHAR*>(path.c_str()), nullptr);
+  library->Release();
+  return hr;
+}
+
+HRESULT UnregisterLibrary() {
+  const std::wstring versionKey = L"TypeLib\\" + Text(LIBID_PELMXML_Project) + L"\\9.0";
+  if (!KeyExists(versionKey)) return S_OK;
+  return UnRegisterTypeLib(LIBID_PELMXML_Project, kLibraryMajor, kLibraryMinor, kLibraryLocale,
+                           kSysKind);
+}
+
+}  // namespace
+}  // namespace pelm::com
+
+STDAPI DllRegisterServer() {
+  try {
+    const std::wstring path = pelm::com::ModulePath();
+    if (path.empty()) return SELFREG_E_CLASS;
+    if (FAILED(pelm::com::WriteClassEntries(path))) return SELFREG_E_CLASS;
+    const HRESULT hr = pelm::com::RegisterLibrary(path);
+    return FAILED(hr) ? SELFREG_E_TYPELIB : S_OK;
+  } catch (...) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+STDAPI DllUnregisterServer() {
+  try {
+    using pelm::com::RemoveKey;
+    HRESULT hr = pelm::com::UnregisterLibrary();
+    for (const std::wstring& key :
+         {pelm::com::ClassKey(), std::wstring(pelm::com::kVersionedProgId),
+          std::wstring(pelm::com::kProgId)}) {
+      const HRESULT removed = RemoveKey(key);
+      if (SUCCEEDED(hr)) hr = removed;
+    }
+    return hr;
+  } catch (...) {
+    return E_OUTOFMEMORY;
+  }
+}

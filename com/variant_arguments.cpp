@@ -1,0 +1,215 @@
+#include "variant_arguments.hpp"
+
+#include <pelmxml/error.hpp>
+
+#include "bstr.hpp"
+
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace pelm::com {
+namespace {
+
+const Variant kUnusable = Variant::ErrorValue(kStatusTypeMismatch);
+
+// Holds a VARIANT that this code owns and clears it on the way out.
+struct OwnedVariant {
+  VARIANT value;
+  OwnedVariant() { VariantInit(&value); }
+  ~OwnedVariant() { VariantClear(&value); }
+  OwnedVariant(const OwnedVariant&) = delete;
+  OwnedVariant& operator=(const OwnedVariant&) = delete;
+};
+
+const VARIANT& Dereferenced(const VARIANT& value) {
+  const VARIANT* current = &value;
+  while (V_VT(current) == (VT_BYREF | VT_VARIANT) && V_VARIANTREF(current) != nullptr) {
+    current = V_VARIANTREF(current);
+  }
+  return *current;
+}
+
+Variant FromDouble(const VARIANT& value) {
+  OwnedVariant number;
+  if (FAILED(VariantChangeType(&number.value, const_cast<VARIANT*>(&value), 0, VT_R8))) return kUnusable;
+  return Variant(V_R8(&number.value));
+}
+
+Variant FromDate(DATE date) {
+  SYSTEMTIME time{};
+  if (!VariantTimeToSystemTime(date, &time)) return kUnusable;
+  return Variant(DateTime{time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute,
+                          time.wSecond});
+}
+
+// A single value; arrays and objects are handled by the caller.
+Variant ScalarFromVariant(const VARIANT& value) {
+  const bool byRef = (V_VT(&value) & VT_BYREF) != 0;
+  switch (V_VT(&value) & ~VT_BYREF) {
+    case VT_EMPTY:
+      return byRef ? kUnusable : Variant();
+    case VT_NULL:
+      return byRef ? kUnusable : Variant::Null();
+    case VT_ERROR:
+      return Variant::ErrorValue(byRef ? *V_ERRORREF(&value) : V_ERROR(&value));
+    case VT_BOOL:
+      return Variant((byRef ? *V_BOOLREF(&value) : V_BOOL(&value)) != VARIANT_FALSE);
+    case VT_I2:
+      return Variant(static_cast<std::int16_t>(byRef ? *V_I2REF(&value) : V_I2(&value)));
+    case VT_I4:
+      return Variant(static_cast<std::int32_t>(byRef ? *V_I4REF(&value) : V_I4(&value)));
+    case VT_INT:
+      return Variant(static_cast<std::int32_t>(byRef ? *V_INTREF(&value) : V_INT(&value)));
+    case VT_I1:
+      return Variant(static_cast<std::int32_t>(byRef ? *V_I1REF(&value) : V_I1(&value)));
+    case VT_UI1:
+      return Variant(static_cast<std::int32_t>(byRef ? *V_UI1REF(&value) : V_UI1(&value)));
+    case VT_UI2:
+      return Variant(static_cast<std::int32_t>(byRef ? *V_UI2REF(&value) : V_UI2(&value)));
+    case VT_R8:
+      return Variant(byRef ? *V_R8REF(&value) : V_R8(&value));
+    case VT_UI4:
+    case VT_UINT:
+    case VT_I8:
+    case VT_UI8:
+    case VT_R4:
+    case VT_CY:
+    case VT_DECIMAL:
+      return FromDouble(value);
+    case VT_DATE:
+      return FromDate(byRef ? *V_DATEREF(&value) : V_DATE(&value));
+    case VT_BSTR:
+      return Variant(FromBstr(byRef ? *V_BSTRREF(&value) : V_BSTR(&value)));
+    default:
+      return kUnusable;
+  }
+}
+
+// One element of an array as text, or false when it has none.
+bool ElementText(const VARIANT& element, String& text) {
+  try {
+    text = ToText(ScalarFromVariant(Dereferenced(element)));
+    return true;
+  } catch (const Error&) {
+    return false;
+  }
+}
+
+detail::Argument FromOneDimension(SAFEARRAY* array) {
+  LONG lower = 0;
+  LONG upper = 0;
+  VARTYPE type = VT_EMPTY;
+  if (FAILED(SafeArrayGetLBound(array, 1, &lower)) ||
+      FAILED(SafeArrayGetUBound(array, 1, &upper)) ||
+      FAILED(SafeArrayGetVartype(array, &type)) || (type != VT_BSTR && type != VT_VARIANT)) {
+    return kUnusable;
+  }
+  std::vector<String> elements;
+  const std::int64_t count = upper >= lower ? std::int64_t{upper} - lower + 1 : 0;
+  elements.reserve(static_cast<std::size_t>(count));
+  void* data = nullptr;
+  if (FAILED(SafeArrayAccessData(array, &data))) return kUnusable;
+  bool usable = true;
+  for (std::int64_t i = 0; i < count && usable; ++i) {
+    if (type == VT_BSTR) {
+      elements.push_back(FromBstr(static_cast<BSTR*>(data)[i]));
+    } else {
+      usable = ElementText(static_cast<VARIANT*>(data)[i], elements.emplace_back());
+    }
+  }
+  SafeArrayUnaccessData(array);
+  if (!usable) return kUnusable;
+  return StringArray(lower, std::move(elements));
+}
+
+HRESULT GetProperty(IDispatch& object, const wchar_t* name, VARIANT& out) {
+  DISPID id = DISPID_UNKNOWN;
+  LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
+  HRESULT hr = object.GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+  if (FAILED(hr)) return hr;
+  DISPPARAMS none{nullptr, nullptr, 0, 0};
+  return object.Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none, &out,
+                       nullptr, nullptr);
+}
+
+// A script array: an object with a length and elements named "0", "1", ...; a missing element
+// (a hole) reads as empty.
+detail::Argument FromScriptArray(IDispatch* object) {
+  if (object == nullptr) return kUnusable;
+  OwnedVariant length;
+  OwnedVariant count;
+  if (FAILED(GetProperty(*object, L"length", length.value)) ||
+      FAILED(VariantChangeType(&count.value, &length.value, 0, VT_I4)) || V_I4(&count.value) < 0) {
+    return kUnusable;
+  }
+  std::vector<String> elements;
+  elements.reserve(static_cast<std::size_t>(V_I4(&count.value)));
+  for (LONG i = 0; i < V_I4(&count.value); ++i) {
+    OwnedVariant element;
+    const std::wstring name = std::to_wstring(i);
+    const HRESULT hr = GetProperty(*object, name.c_str(), element.value);
+    if (hr == DISP_E_UNKNOWNNAME || hr == DISP_E_MEMBERNOTFOUND) {
+      elements.emplace_back();
+    } else if (FAILED(hr) || !ElementText(element.value, elements.emplace_back())) {
+      return kUnusable;
+    }
+  }
+  return StringArray(0, std::move(elements));
+}
+
+}  // namespace
+
+detail::Argument ArgumentFromArray(SAFEARRAY* array) {
+  if (array == nullptr) return StringArray();
+  if (SafeArrayGetDim(array) == 1) return FromOneDimension(array);
+  LONG upper = 0;
+  if (FAILED(SafeArrayGetUBound(array, 1, &upper))) return kUnusable;
+  return detail::NotOneDimensional{upper};
+}
+
+detail::Argument ArgumentFromVariant(const VARIANT& value) {
+  const VARIANT& actual = Dereferenced(value);
+  const VARTYPE type = V_VT(&actual);
+  if ((type & VT_ARRAY) != 0) {
+    return ArgumentFromArray((type & VT_BYREF) != 0 ? *V_ARRAYREF(&actual) : V_ARRAY(&actual));
+  }
+  if (type == VT_DISPATCH) return FromScriptArray(V_DISPATCH(&actual));
+  if (type == (VT_BYREF | VT_DISPATCH)) return FromScriptArray(*V_DISPATCHREF(&actual));
+  return ScalarFromVariant(actual);
+}
+
+void WriteOutput(VARIANT& target, const detail::Argument& value) {
+  const auto* number = std::get_if<Variant>(&value);
+  if (number == nullptr || number->type() != Variant::Type::Int32) return;
+  if (V_VT(&target) == (VT_BYREF | VT_VARIANT) && V_VARIANTREF(&target) != nullptr) {
+    VARIANT& variable = *V_VARIANTREF(&target);
+    VariantClear(&variable);
+    V_VT(&variable) = VT_I4;
+    V_I4(&variable) = number->AsInt32();
+  } else if (V_VT(&target) == (VT_BYREF | VT_I4) && V_I4REF(&target) != nullptr) {
+    *V_I4REF(&target) = number->AsInt32();
+  }
+}
+
+void StoreResult(const Variant& result, VARIANT& out) {
+  switch (result.type()) {
+    case Variant::Type::String:
+      V_BSTR(&out) = ToBstr(result.AsString());
+      V_VT(&out) = VT_BSTR;
+      break;
+    case Variant::Type::Int16:
+      V_VT(&out) = VT_I2;
+      V_I2(&out) = result.AsInt16();
+      break;
+    case Variant::Type::Int32:
+      V_VT(&out) = VT_I4;
+      V_I4(&out) = result.AsInt32();
+      break;
+    default:
+      V_VT(&out) = VT_EMPTY;
+      break;
+  }
+}
+
+}  // namespace pelm::com

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <pelmxml/variant.hpp>
+
+#include "component/argument.hpp"
+
+#include <windows.h>
+
+#include <oaidl.h>
+
+#include <cstdint>
+
+namespace pelm::com {
+
+// What a script host or a C++ client passes, as a dispatch argument: a variable by reference or a
+// value, an array of strings or of variants (by reference too), or a script array object with a
+// length. A value that no parameter can take becomes an error value, so that binding it fails
+// with a conversion error.
+detail::Argument ArgumentFromVariant(const VARIANT& value);
+
+// A typed array argument; a null pointer is the null array.
+detail::Argument ArgumentFromArray(SAFEARRAY* array);
+
+// Writes an output of a call back into the caller's variable; a value passed by value is left as
+// it is.
+void WriteOutput(VARIANT& target, const detail::Argument& value);
+
+// The result of a call; `out` must be initialised.
+void StoreResult(const Variant& result, VARIANT& out);
+
+}  // namespace pelm::com

@@ -1,0 +1,518 @@
+// A compiled client of the automation server: it creates the class through COM, checks the type
+// library against the dispatch table, runs the typical exchange through the method table with
+// typed arguments and through IDispatch, and checks the error reports and the unload rules.
+// Argument: the Windows path of the server DLL that this client's bitness must load.
+
+#include "component/dispatch.hpp"
+#include "pelmxml_h.h"
+
+#include <windows.h>
+
+#include <oleauto.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace {
+
+int passed = 0;
+int failed = 0;
+
+void Check(bool ok, const std::string& label) {
+  if (ok) {
+    ++passed;
+  } else {
+    ++failed;
+    std::printf("FAILED: %s\n", label.c_str());
+  }
+}
+
+std::string Hex(HRESULT hr) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%08lX", static_cast<unsigned long>(hr));
+  return text;
+}
+
+std::string Narrow(const wchar_t* text) {
+  std::string out;
+  for (; text != nullptr && *text != 0; ++text) out.push_back(*text < 128 ? char(*text) : '?');
+  return out;
+}
+
+// A BSTR owned by the test.
+class Bstr {
+ public:
+  Bstr() = default;
+  explicit Bstr(const wchar_t* text) : value_(SysAllocString(text)) {}
+  ~Bstr() { SysFreeString(value_); }
+  Bstr(const Bstr&) = delete;
+  Bstr& operator=(const Bstr&) = delete;
+  BSTR* operator&() {
+    SysFreeString(value_);
+    value_ = nullptr;
+    return &value_;
+  }
+  BSTR* InOut() { return &value_; }
+  std::wstring str() const { return value_ ? std::wstring(value_, SysStringLen(value_)) : L""; }
+
+ private:
+  BSTR value_ = nullptr;
+};
+
+SAFEARRAY* Lines(std::initializer_list<const wchar_t*> lines, LONG lower = 1) {
+  SAFEARRAYBOUND bound{static_cast<ULONG>(lines.size()), lower};
+  SAFEARRAY* array = SafeArrayCreate(VT_BSTR, 1, &bound);
+  LONG index = lower;
+  for (const wchar_t* line : lines) {
+    BSTR text = SysAllocString(line);
+    SafeArrayPutElement(array, &index, text);
+    SysFreeString(text);
+    ++index;
+  }
+  return array;
+}
+
+// The description and source of the error object the last failed call left behind.
+void CheckErrorObject(IUnknown* object, const wchar_t* description, const std::string& label) {
+  ISupportErrorInfo* support = nullptr;
+  Check(SUCCEEDED(object->QueryInterface(IID_ISupportErrorInfo, reinterpret_cast<void**>(&support))) &&
+            support->InterfaceSupportsErrorInfo(IID__PELMXML) == S_OK,
+        label + ": ISupportErrorInfo");
+  if (support) support->Release();
+  IErrorInfo* error = nullptr;
+  Check(GetErrorInfo(0, &error) == S_OK && error != nullptr, label + ": error object");
+  if (error == nullptr) return;
+  Bstr text;
+  Bstr source;
+  error->GetDescription(&text);
+  error->GetSource(&source);
+  GUID guid{};
+  error->GetGUID(&guid);
+  Check(text.str().rfind(description, 0) == 0, label + ": description " + Narrow(text.str().c_str()));
+  Check(source.str() == L"PELMXML_Project.PELMXML", label + ": source");
+  Check(IsEqualGUID(guid, IID__PELMXML), label + ": interface");
+  error->Release();
+}
+
+// The type library as registered describes exactly the operations of the dispatch table.
+void CheckTypeLibrary() {
+  ITypeLib* library = nullptr;
+  HRESULT hr = LoadRegTypeLib(LIBID_PELMXML_Project, 9, 0, 0x0409, &library);
+  Check(SUCCEEDED(hr), "registered type library loads: " + Hex(hr));
+  if (FAILED(hr)) return;
+  TLIBATTR* libraryAttributes = nullptr;
+  library->GetLibAttr(&libraryAttributes);
+  Check(libraryAttributes->lcid == 0x0409 && libraryAttributes->wMajorVerNum == 9 &&
+            libraryAttributes->wMinorVerNum == 0,
+        "library version 9.0, locale 0x0409");
+  library->ReleaseTLibAttr(libraryAttributes);
+  Bstr name;
+  Bstr help;
+  library->GetDocumentation(-1, &name, &help, nullptr, nullptr);
+  Check(name.str() == L"PELMXML_Project" && help.str() == L"PELM XML Library", "library name and help");
+
+  ITypeInfo* coclass = nullptr;
+  Check(SUCCEEDED(library->GetTypeInfoOfGuid(CLSID_PELMXML, &coclass)), "coclass");
+  TYPEATTR* classAttributes = nullptr;
+  coclass->GetTypeAttr(&classAttributes);
+  INT implFlags = 0;
+  coclass->GetImplTypeFlags(0, &implFlags);
+  Check(classAttributes->cImplTypes == 1 && (classAttributes->wTypeFlags & TYPEFLAG_FCANCREATE) &&
+            implFlags == IMPLTYPEFLAG_FDEFAULT,
+        "creatable, one default interface, no events");
+  coclass->ReleaseTypeAttr(classAttributes);
+  coclass->Release();
+
+  ITypeInfo* dispatch = nullptr;
+  library->GetTypeInfoOfGuid(IID__PELMXML, &dispatch);
+  TYPEATTR* attributes = nullptr;
+  dispatch->GetTypeAttr(&attributes);
+  const WORD wanted = TYPEFLAG_FHIDDEN | TYPEFLAG_FDUAL | TYPEFLAG_FNONEXTENSIBLE |
+                      TYPEFLAG_FDISPATCHABLE;
+  Check(attributes->typekind == TKIND_DISPATCH && (attributes->wTypeFlags & wanted) == wanted,
+        "dispatch interface flags " + Hex(attributes->wTypeFlags));
+  dispatch->ReleaseTypeAttr(attributes);
+  // The method-table half of the dual interface.
+  HREFTYPE vtableRef = 0;
+  ITypeInfo* vtable = nullptr;
+  dispatch->GetRefTypeOfImplType(-1, &vtableRef);
+  dispatch->GetRefTypeInfo(vtableRef, &vtable);
+  dispatch->Release();
+  if (vtable == nullptr) {
+    Check(false, "method-table type info");
+    library->Release();
+    return;
+  }
+  vtable->GetTypeAttr(&attributes);
+  Check(attributes->typekind == TKIND_INTERFACE && attributes->cFuncs == 13, "13 functions");
+  Check((attributes->wTypeFlags & (wanted | TYPEFLAG_FOLEAUTOMATION)) ==
+            (wanted | TYPEFLAG_FOLEAUTOMATION),
+        "method-table interface flags " + Hex(attributes->wTypeFlags));
+  vtable->ReleaseTypeAttr(attributes);
+
+  for (UINT i = 0; i < pelm::detail::kOperations.size(); ++i) {
+    const auto& operation = pelm::detail::kOperations[i];
+    const std::string label = std::string(operation.name);
+    FUNCDESC* function = nullptr;
+    if (FAILED(vtable->GetFuncDesc(i, &function))) {
+      Check(false, label + ": no function");
+      continue;
+    }
+    Bstr functionName;
+    vtable->GetDocumentation(function->memid, &functionName, nullptr, nullptr, nullptr);
+    Check(Narrow(functionName.str().c_str()) == operation.name, label + ": name in order");
+    Check(function->memid == operation.dispid, label + ": dispatch id");
+    Check(function->oVft == static_cast<SHORT>((7 + i) * sizeof(void*)), label + ": slot");
+    const bool hasResult = operation.result != pelm::detail::ResultType::None;
+    Check(function->cParams == static_cast<SHORT>(operation.parameterCount + (hasResult ? 1 : 0)),
+          label + ": parameter count");
+    for (std::size_t p = 0; p < operation.parameterCount && p < UINT(function->cParams); ++p) {
+      const ELEMDESC& element = function->lprgelemdescParam[p];
+      const USHORT flags = element.paramdesc.wParamFlags;
+      Check((flags & PARAMFLAG_FIN) && (flags & PARAMFLAG_FOUT) && element.tdesc.vt == VT_PTR,
+            label + ": parameter " + std::to_string(p) + " in, out, by reference");
+      VARTYPE target = element.tdesc.lptdesc->vt;
+      if (target == VT_SAFEARRAY) target = VT_ARRAY | element.tdesc.lptdesc->lptdesc->vt;
+      VARTYPE expected = VT_EMPTY;
+      switch (operation.parameters()[p].type) {
+        case pelm::detail::ParamType::Text: expected = VT_BSTR; break;
+        case pelm::detail::ParamType::Int32: expected = VT_I4; break;
+        case pelm::detail::ParamType::Int16: expected = VT_I2; break;
+        case pelm::detail::ParamType::Strings: expected = VT_ARRAY | VT_BSTR; break;
+        case pelm::detail::ParamType::Optional: expected = VT_VARIANT; break;
+      }
+      Check(target == expected, label + ": parameter " + std::to_string(p) + " type");
+      Check(((flags & PARAMFLAG_FOPT) != 0) ==
+                (operation.parameters()[p].type == pelm::detail::ParamType::Optional),
+            label + ": parameter " + std::to_string(p) + " optional");
+    }
+    if (hasResult && function->cParams > 0) {
+      const ELEMDESC& last = function->lprgelemdescParam[function->cParams - 1];
+      VARTYPE expected = VT_VARIANT;
+      switch (operation.result) {
+        case pelm::detail::ResultType::Text: expected = VT_BSTR; break;
+        case pelm::detail::ResultType::Int32: expected = VT_I4; break;
+        case pelm::detail::ResultType::Int16: expected = VT_I2; break;
+        default: break;
+      }
+      Check((last.paramdesc.wParamFlags & PARAMFLAG_FRETVAL) && last.tdesc.vt == VT_PTR &&
+                last.tdesc.lptdesc->vt == expected,
+            label + ": result");
+    }
+    vtable->ReleaseFuncDesc(function);
+  }
+  vtable->Release();
+  library->Release();
+}
+
+// The server this process loaded is the one of its own bitness, and the registry view of that
+// bitness names it.
+void CheckServerModule(const std::wstring& expected) {
+  HMODULE server = GetModuleHandleW(L"pelmxml.dll");
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(server, path, MAX_PATH);
+  Check(server != nullptr && _wcsicmp(path, expected.c_str()) == 0,
+        "loaded server " + Narrow(path));
+
+  wchar_t clsid[39] = {};
+  StringFromGUID2(CLSID_PELMXML, clsid, 39);
+  const std::wstring key = std::wstring(L"Software\\Classes\\CLSID\\") + clsid + L"\\InprocServer32";
+  const REGSAM own = sizeof(void*) == 8 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
+  const REGSAM other = sizeof(void*) == 8 ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
+  auto registered = [&](REGSAM view) {
+    HKEY handle = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ | view, &handle) !=
+        ERROR_SUCCESS) {
+      return std::wstring();
+    }
+    wchar_t value[MAX_PATH] = {};
+    DWORD size = sizeof value;
+    const LONG status =
+        RegGetValueW(handle, nullptr, nullptr, RRF_RT_REG_SZ, nullptr, value, &size);
+    RegCloseKey(handle);
+    return status == ERROR_SUCCESS ? std::wstring(value) : std::wstring();
+  };
+  Check(_wcsicmp(registered(own).c_str(), expected.c_str()) == 0,
+        "registered in this bitness's view: " + Narrow(registered(own).c_str()));
+  Check(_wcsicmp(registered(other).c_str(), expected.c_str()) != 0, "not in the other view");
+}
+
+using CanUnloadNow = HRESULT(STDAPICALLTYPE*)();
+
+CanUnloadNow UnloadQuery() {
+  return reinterpret_cast<CanUnloadNow>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"pelmxml.dll"), "DllCanUnloadNow")));
+}
+
+void TypicalExchangeThroughTheMethodTable(_PELMXML* xml) {
+  Check(xml->ClearKeywordTable() == S_OK, "ClearKeywordTable");
+  {
+    Bstr key(L"Query.ID");
+    Bstr value(L"Q1");
+    Check(xml->SetKeywordValue(key.InOut(), value.InOut()) == S_OK, "SetKeywordValue");
+  }
+  Bstr action(L"");
+  SAFEARRAY* envelope = Lines({L"<JMF [TimeStamp=]>", L"  <Query [ID=]>", L"BODY", L"</JMF>"});
+  Check(xml->Build(action.InOut(), &envelope, nullptr) == S_OK, "Build, optional left out");
+  SafeArrayDestroy(envelope);
+  Bstr body(L"BODY");
+  SAFEARRAY* bodyLines = Lines({L"unread", L"  <Item/>"}, 0);
+  VARIANT retain;
+  VariantInit(&retain);
+  V_VT(&retain) = VT_BOOL;
+  V_BOOL(&retain) = VARIANT_TRUE;
+  Check(xml->Build(body.InOut(), &bodyLines, &retain) == S_OK, "Build BODY, format retained");
+  SafeArrayDestroy(bodyLines);
+
+  SHORT count = 0;
+  Check(xml->MessageLineCount(&count) == S_OK && count == 5, "five lines, got " + std::to_string(count));
+  const wchar_t* expected[] = {L"<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n", nullptr,
+                               L"<Query ID=\"Q1\">\r\n", L"  <Item/>\r\n", L"</JMF>\r\n"};
+  for (SHORT n = 1; n <= count; ++n) {
+    Bstr line;
+    Check(xml->MessageLine(&n, &line) == S_OK, "MessageLine");
+    if (expected[n - 1] != nullptr) {
+      Check(line.str() == expected[n - 1], "line " + std::to_string(n) + ": " + Narrow(line.str().c_str()));
+    }
+  }
+
+  Check(xml->ClearInput() == S_OK, "ClearInput");
+  for (const wchar_t* text : {L"<JMF>", L"<Query Type=\"Status\">", L"<Param Name=\"A\" Value=\"1\"/>",
+                              L"</Query>", L"</JMF>"}) {
+    Bstr line(text);
+    VARIANT result;
+    V_VT(&result) = VT_I4;
+    Check(xml->AddInput(line.InOut(), &result) == S_OK && V_VT(&result) == VT_EMPTY,
+          "AddInput gives an empty variant");
+  }
+  Check(xml->Parse() == S_OK, "Parse");
+
+  LONG begin = 0;
+  LONG end = 0;
+  SHORT nth = 1;
+  Bstr element(L"*Query");
+  Bstr attribute(L"Type");
+  LONG node = -1;
+  Check(xml->GetNodePointer(&begin, &end, &nth, element.InOut(), attribute.InOut(), nullptr, &node) ==
+                S_OK && node == 2,
+        "GetNodePointer");
+  Check(element.str() == L"*Query" && begin == 0 && end == 0 && nth == 1, "arguments unchanged");
+  LONG nodeBeg = 0;
+  LONG nodeEnd = 0;
+  Check(xml->GetNodeBegEnd(&node, &nodeBeg, &nodeEnd) == S_OK && nodeBeg == 2 && nodeEnd == 3,
+        "GetNodeBegEnd writes both outputs");
+  Bstr param(L"*Param");
+  Bstr value(L"Value");
+  VARIANT fallback;
+  VariantInit(&fallback);
+  V_VT(&fallback) = VT_I4;
+  V_I4(&fallback) = 7;
+  Bstr found;
+  Check(xml->NodeValue(&nodeBeg, &nodeEnd, &nth, param.InOut(), value.InOut(), &fallback, &found) ==
+                S_OK && found.str() == L"1",
+        "NodeValue");
+  Bstr size(L"Size");
+  Check(xml->NodeValue(&nodeBeg, &nodeEnd, &nth, param.InOut(), size.InOut(), &fallback, &found) ==
+                S_OK && found.str() == L"7",
+        "NodeValue default");
+  Bstr none(L"");
+  Check(xml->AttributeNames(&begin, &end, &nth, param.InOut(), none.InOut(), &found) == S_OK &&
+            found.str() == L"Name|Value",
+        "AttributeNames");
+}
+
+void FailuresThroughTheMethodTable(_PELMXML* xml) {
+  LONG current = 4;
+  LONG nodeBeg = 0;
+  LONG nodeEnd = 9;
+  HRESULT hr = xml->GetNodeBegEnd(&current, &nodeBeg, &nodeEnd);
+  Check(hr == DISP_E_BADINDEX, "GetNodeBegEnd before Parse: " + Hex(hr));
+  Check(nodeBeg == 4 && nodeEnd == 9, "nNodeBeg set before the failure");
+  CheckErrorObject(xml, L"Subscript out of range", "GetNodeBegEnd");
+
+  Bstr action(L"");
+  SAFEARRAY* none = nullptr;
+  Check(xml->Build(action.InOut(), &none, nullptr) == DISP_E_BADINDEX, "Build with a null array");
+  SHORT count = -1;
+  Check(xml->MessageLineCount(&count) == S_OK && count == 0, "nothing changed by a null array");
+
+  SAFEARRAYBOUND bounds[2] = {{2, 0}, {3, 0}};
+  SAFEARRAY* square = SafeArrayCreate(VT_BSTR, 2, bounds);
+  Check(xml->Build(action.InOut(), &square, nullptr) == DISP_E_BADINDEX, "Build with two dimensions");
+  SafeArrayDestroy(square);
+  Check(xml->MessageLineCount(&count) == S_OK && count == 1, "declaration line written first");
+
+  SHORT line = 1;
+  Bstr text;
+  Check(xml->MessageLine(&line, &text) == S_OK && text.str().rfind(L"<?xml", 0) == 0,
+        "usable after failures");
+}
+
+HRESULT Call(IDispatch* object, DISPID id, std::vector<VARIANT>& arguments, VARIANT* result,
+             EXCEPINFO* exception = nullptr, UINT* badArgument = nullptr) {
+  DISPPARAMS parameters{arguments.data(), nullptr, static_cast<UINT>(arguments.size()), 0};
+  return object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &parameters, result,
+                        exception, badArgument);
+}
+
+VARIANT Text(const wchar_t* text) {
+  VARIANT value;
+  V_VT(&value) = VT_BSTR;
+  V_BSTR(&value) = SysAllocString(text);
+  return value;
+}
+
+VARIANT Long(LONG number) {
+  VARIANT value;
+  V_VT(&value) = VT_I4;
+  V_I4(&value) = number;
+  return value;
+}
+
+void Clear(std::vector<VARIANT>& arguments) {
+  for (VARIANT& argument : arguments) VariantClear(&argument);
+  arguments.clear();
+}
+
+void ThroughIDispatch(IDispatch* xml) {
+  DISPID id = 0;
+  LPOLESTR name = const_cast<LPOLESTR>(L"messagelinecount");
+  Check(xml->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id) == S_OK && id == 0x6003000C,
+        "GetIDsOfNames ignores case");
+  name = const_cast<LPOLESTR>(L"NoSuchOperation");
+  Check(xml->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id) == DISP_E_UNKNOWNNAME,
+        "unknown name");
+
+  std::vector<VARIANT> arguments;
+  VARIANT result;
+  VariantInit(&result);
+  Check(Call(xml, 0x6003000C, arguments, &result) == S_OK && V_VT(&result) == VT_I2 &&
+            V_I2(&result) == 0,
+        "MessageLineCount through Invoke");
+
+  // The outputs go back into variables passed by reference, also when the call fails.
+  VARIANT nodeBeg;
+  VARIANT nodeEnd;
+  VariantInit(&nodeBeg);
+  V_VT(&nodeEnd) = VT_BSTR;
+  V_BSTR(&nodeEnd) = SysAllocString(L"9");
+  VARIANT byRefBeg;
+  VARIANT byRefEnd;
+  V_VT(&byRefBeg) = VT_BYREF | VT_VARIANT;
+  V_VARIANTREF(&byRefBeg) = &nodeBeg;
+  V_VT(&byRefEnd) = VT_BYREF | VT_VARIANT;
+  V_VARIANTREF(&byRefEnd) = &nodeEnd;
+  arguments = {byRefEnd, byRefBeg, Long(3)};
+  EXCEPINFO exception{};
+  HRESULT hr = Call(xml, 0x6003000A, arguments, nullptr, &exception);
+  Check(hr == DISP_E_EXCEPTION, "a failed operation is an exception: " + Hex(hr));
+  Check(exception.scode == DISP_E_BADINDEX, "exception status");
+  Check(exception.bstrDescription && std::wstring(exception.bstrDescription).rfind(L"Subscript out of range", 0) == 0,
+        "exception description");
+  Check(exception.bstrSource && std::wstring(exception.bstrSource) == L"PELMXML_Project.PELMXML",
+        "exception source");
+  SysFreeString(exception.bstrDescription);
+  SysFreeString(exception.bstrSource);
+  SysFreeString(exception.bstrHelpFile);
+  Check(V_VT(&nodeBeg) == VT_I4 && V_I4(&nodeBeg) == 3, "nNodeBeg written back");
+  Check(V_VT(&nodeEnd) == VT_I4 && V_I4(&nodeEnd) == 9, "nNodeEnd keeps its value, as a number");
+  arguments.pop_back();
+  Clear(arguments);
+
+  // A typed by-reference argument and a value too many.
+  LONG line = 1;
+  VARIANT byRefLine;
+  V_VT(&byRefLine) = VT_BYREF | VT_I4;
+  V_I4REF(&byRefLine) = &line;
+  arguments = {byRefLine};
+  Check(Call(xml, 0x6003000D, arguments, &result) == S_OK && V_VT(&result) == VT_BSTR &&
+            SysStringLen(V_BSTR(&result)) == 0,
+        "MessageLine with a typed reference");
+  VariantClear(&result);
+  arguments = {Long(1), Long(1)};
+  Check(Call(xml, 0x6003000D, arguments, &result) == DISP_E_BADPARAMCOUNT, "too many arguments");
+  arguments.clear();
+  Check(Call(xml, 0x6003000D, arguments, &result) == DISP_E_BADPARAMCOUNT, "too few arguments");
+
+  UINT bad = 99;
+  arguments = {Text(L"one")};
+  Check(Call(xml, 0x6003000D, arguments, &result, &exception, &bad) == DISP_E_TYPEMISMATCH && bad == 0,
+        "an argument that cannot be bound is named");
+  Clear(arguments);
+  Check(Call(xml, 0x60030006, arguments, &result) == DISP_E_MEMBERNOTFOUND, "unknown dispatch id");
+
+  // A left-out trailing optional argument: fewer arguments.
+  arguments = {Text(L"<JMF><Param Name=\"A\"/></JMF>")};
+  Check(Call(xml, 0x60030000, arguments, &result) == S_OK && V_VT(&result) == VT_EMPTY, "AddInput");
+  Clear(arguments);
+  Check(Call(xml, 0x6003000F, arguments, nullptr) == S_OK, "Parse");
+  arguments = {Text(L"Size"), Text(L"*Param"), Long(1), Long(0), Long(0)};
+  Check(Call(xml, 0x6003000E, arguments, &result) == S_OK && V_VT(&result) == VT_BSTR &&
+            SysStringLen(V_BSTR(&result)) == 0,
+        "NodeValue with the default left out");
+  VariantClear(&result);
+  Clear(arguments);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc != 2) {
+    std::printf("usage: client <server dll>\n0 passed, 1 failed\n");
+    return 1;
+  }
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  CheckTypeLibrary();
+
+  _PELMXML* xml = nullptr;
+  HRESULT hr = CoCreateInstance(CLSID_PELMXML, nullptr, CLSCTX_INPROC_SERVER, IID__PELMXML,
+                                reinterpret_cast<void**>(&xml));
+  Check(SUCCEEDED(hr), "CoCreateInstance: " + Hex(hr));
+  if (SUCCEEDED(hr)) {
+    CheckServerModule(argv[1]);
+    const CanUnloadNow canUnload = UnloadQuery();
+    Check(canUnload != nullptr && canUnload() == S_FALSE, "no unloading while an object lives");
+
+    _PELMXML* other = nullptr;
+    CoCreateInstance(CLSID_PELMXML, nullptr, CLSCTX_INPROC_SERVER, IID__PELMXML,
+                     reinterpret_cast<void**>(&other));
+    TypicalExchangeThroughTheMethodTable(xml);
+    FailuresThroughTheMethodTable(other);
+    SHORT count = 0;
+    xml->MessageLineCount(&count);
+    Check(count == 5, "objects keep separate state");
+    other->Release();
+
+    IDispatch* dispatch = nullptr;
+    xml->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch));
+    IDispatch* fresh = nullptr;
+    CoCreateInstance(CLSID_PELMXML, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
+                     reinterpret_cast<void**>(&fresh));
+    ThroughIDispatch(fresh);
+    fresh->Release();
+    dispatch->Release();
+    Check(canUnload() == S_FALSE, "still an object");
+    xml->Release();
+    Check(canUnload() == S_OK, "unloadable once every object is released");
+
+    IClassFactory* factory = nullptr;
+    CoGetClassObject(CLSID_PELMXML, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
+                     reinterpret_cast<void**>(&factory));
+    factory->LockServer(TRUE);
+    Check(canUnload() == S_FALSE, "not while the server is locked");
+    factory->LockServer(FALSE);
+    Check(canUnload() == S_OK, "unloadable after the lock");
+    IUnknown* outer = factory;
+    IUnknown* aggregated = nullptr;
+    Check(factory->CreateInstance(outer, IID_IUnknown, reinterpret_cast<void**>(&aggregated)) ==
+              CLASS_E_NOAGGREGATION,
+          "no aggregation");
+    factory->Release();
+  }
+  CoUninitialize();
+  std::printf("%d passed, %d failed\n", passed, failed);
+  return failed == 0 ? 0 : 1;
+}

@@ -1,0 +1,25 @@
+# Runs a test program given after "--" and checks its exit status and its closing line
+# "N passed, N failed": Wine's script host exits with 0 even when a script stops on an error.
+set(command)
+set(take OFF)
+foreach(i RANGE 1 ${CMAKE_ARGC})
+  if(take AND DEFINED CMAKE_ARGV${i})
+    list(APPEND command "${CMAKE_ARGV${i}}")
+  elseif("${CMAKE_ARGV${i}}" STREQUAL "--")
+    set(take ON)
+  endif()
+endforeach()
+
+execute_process(COMMAND ${command} OUTPUT_VARIABLE output ERROR_VARIABLE errors
+                RESULT_VARIABLE status)
+message("${output}${errors}")
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "exit status ${status}")
+endif()
+string(REGEX REPLACE "[\r\n]+$" "" output "${output}")
+if(NOT output MATCHES "(^|\n)([0-9]+) passed, ([0-9]+) failed\r?$")
+  message(FATAL_ERROR "no closing line \"N passed, N failed\"")
+endif()
+if(NOT CMAKE_MATCH_3 EQUAL 0 OR CMAKE_MATCH_2 EQUAL 0)
+  message(FATAL_ERROR "${CMAKE_MATCH_2} passed, ${CMAKE_MATCH_3} failed")
+endif()
