@@ -134,12 +134,14 @@ HRESULT AutomationObject::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPA
     const UINT count = given.cArgs;
     std::vector<Argument> arguments;
     arguments.reserve(count);
-    for (UINT i = 0; i < count; ++i) arguments.push_back(ArgumentFromVariant(given.rgvarg[count - 1 - i]));
+    for (UINT i = 0; i < count; ++i)
+      arguments.push_back(ArgumentFromVariant(given.rgvarg[count - 1 - i]));
 
     const detail::Outcome outcome = detail::Invoke(object_, *operation, arguments);
     if (outcome.wroteOutputs) {
       for (UINT i = 0; i < count; ++i) {
-        if (operation->parameters()[i].output) WriteOutput(given.rgvarg[count - 1 - i], arguments[i]);
+        if (operation->parameters()[i].output)
+          WriteOutput(given.rgvarg[count - 1 - i], arguments[i]);
       }
     }
     if (result != nullptr) StoreResult(outcome.result, *result);
@@ -224,8 +226,8 @@ HRESULT AutomationObject::GetNodePointer(LONG* nBegNode, LONG* nEndNode, SHORT* 
   if (!nBegNode || !nEndNode || !nCount || !cElement || !cAttribute || !result) return E_POINTER;
   *result = 0;
   return Guarded([&] {
-    Argument arguments[] = {Whole(nBegNode), Whole(nEndNode), Whole(nCount), Text(cElement),
-                            Text(cAttribute), Optional(cValue)};
+    Argument arguments[] = {Whole(nBegNode), Whole(nEndNode),  Whole(nCount),
+                            Text(cElement),  Text(cAttribute), Optional(cValue)};
     Variant value;
     const HRESULT hr = CallFromTable(OperationId::GetNodePointer, arguments, &value);
     *result = value.AsInt32();
@@ -261,8 +263,8 @@ HRESULT AutomationObject::NodeValue(LONG* nBegNode, LONG* nEndNode, SHORT* nCoun
   if (!nBegNode || !nEndNode || !nCount || !cElement || !cAttribute || !result) return E_POINTER;
   *result = nullptr;
   return Guarded([&] {
-    Argument arguments[] = {Whole(nBegNode), Whole(nEndNode), Whole(nCount), Text(cElement),
-                            Text(cAttribute), Optional(vDefault)};
+    Argument arguments[] = {Whole(nBegNode), Whole(nEndNode),  Whole(nCount),
+                            Text(cElement),  Text(cAttribute), Optional(vDefault)};
     Variant value;
     const HRESULT hr = CallFromTable(OperationId::NodeValue, arguments, &value);
     *result = ToBstr(value.AsString());

@@ -33,8 +33,7 @@ class AutomationObject final : public _PELMXML, public ISupportErrorInfo {
 
   HRESULT STDMETHODCALLTYPE AddInput(BSTR* cData, VARIANT* result) override;
   HRESULT STDMETHODCALLTYPE AttributeNames(LONG* nBegNode, LONG* nEndNode, SHORT* nCount,
-                                           BSTR* cElement, BSTR* cAttribute,
-                                           BSTR* result) override;
+                                           BSTR* cElement, BSTR* cAttribute, BSTR* result) override;
   HRESULT STDMETHODCALLTYPE Build(BSTR* cAction, SAFEARRAY** Template,
                                   VARIANT* bRetainFormat) override;
   HRESULT STDMETHODCALLTYPE ClearInput() override;
@@ -46,9 +45,8 @@ class AutomationObject final : public _PELMXML, public ISupportErrorInfo {
                                            LONG* result) override;
   HRESULT STDMETHODCALLTYPE MessageLineCount(SHORT* result) override;
   HRESULT STDMETHODCALLTYPE MessageLine(SHORT* nLine, BSTR* result) override;
-  HRESULT STDMETHODCALLTYPE NodeValue(LONG* nBegNode, LONG* nEndNode, SHORT* nCount,
-                                      BSTR* cElement, BSTR* cAttribute, VARIANT* vDefault,
-                                      BSTR* result) override;
+  HRESULT STDMETHODCALLTYPE NodeValue(LONG* nBegNode, LONG* nEndNode, SHORT* nCount, BSTR* cElement,
+                                      BSTR* cAttribute, VARIANT* vDefault, BSTR* result) override;
   HRESULT STDMETHODCALLTYPE Parse() override;
   HRESULT STDMETHODCALLTYPE SetKeywordValue(BSTR* cKeyWord, BSTR* cKeyValue) override;
 

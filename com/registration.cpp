@@ -88,9 +88,11 @@ HRESULT RegisterLibrary(const std::wstring& path) {
   return hr;
 }
 
+// The library's key is shared by both bitnesses; only this bitness's entry is removed.
 HRESULT UnregisterLibrary() {
-  const std::wstring versionKey = L"TypeLib\\" + Text(LIBID_PELMXML_Project) + L"\\9.0";
-  if (!KeyExists(versionKey)) return S_OK;
+  const std::wstring entryKey = L"TypeLib\\" + Text(LIBID_PELMXML_Project) + L"\\9.0\\409\\" +
+                                (kSysKind == SYS_WIN64 ? L"win64" : L"win32");
+  if (!KeyExists(entryKey)) return S_OK;
   return UnRegisterTypeLib(LIBID_PELMXML_Project, kLibraryMajor, kLibraryMinor, kLibraryLocale,
                            kSysKind);
 }

@@ -32,15 +32,16 @@ const VARIANT& Dereferenced(const VARIANT& value) {
 
 Variant FromDouble(const VARIANT& value) {
   OwnedVariant number;
-  if (FAILED(VariantChangeType(&number.value, const_cast<VARIANT*>(&value), 0, VT_R8))) return kUnusable;
+  if (FAILED(VariantChangeType(&number.value, const_cast<VARIANT*>(&value), 0, VT_R8)))
+    return kUnusable;
   return Variant(V_R8(&number.value));
 }
 
 Variant FromDate(DATE date) {
   SYSTEMTIME time{};
   if (!VariantTimeToSystemTime(date, &time)) return kUnusable;
-  return Variant(DateTime{time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute,
-                          time.wSecond});
+  return Variant(
+      DateTime{time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute, time.wSecond});
 }
 
 // A single value; arrays and objects are handled by the caller.
@@ -101,8 +102,8 @@ detail::Argument FromOneDimension(SAFEARRAY* array) {
   LONG upper = 0;
   VARTYPE type = VT_EMPTY;
   if (FAILED(SafeArrayGetLBound(array, 1, &lower)) ||
-      FAILED(SafeArrayGetUBound(array, 1, &upper)) ||
-      FAILED(SafeArrayGetVartype(array, &type)) || (type != VT_BSTR && type != VT_VARIANT)) {
+      FAILED(SafeArrayGetUBound(array, 1, &upper)) || FAILED(SafeArrayGetVartype(array, &type)) ||
+      (type != VT_BSTR && type != VT_VARIANT)) {
     return kUnusable;
   }
   std::vector<String> elements;

@@ -1,15 +1,34 @@
-# The Windows in-process automation server: cross-built with mingw-w64 and tested under Wine,
-# registered, driven by the script host and a C++ client, and unregistered.
+# The Windows in-process automation server for 64-bit and 32-bit hosts: cross-built with
+# mingw-w64 and tested under Wine in one prefix, where both are registered side by side, driven
+# by the script hosts and C++ clients of their bitness, and then unregistered.
 set -euo pipefail
 source scripts/lib.sh
 need_packages cmake make g++-mingw-w64-x86-64 mingw-w64-tools wine wine64 libwine-dev
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  [ "$(id -u)" -eq 0 ] || { echo "the i386 architecture is needed for 32-bit Wine (run as root)" >&2; exit 1; }
+  dpkg --add-architecture i386
+  apt-get update -q
+fi
+need_packages wine32:i386 g++-mingw-w64-i686
 
 export WINEDEBUG=-all
 unset DISPLAY
-cmake --preset windows-x64
+export WINEPREFIX="$PWD/build/wineprefix"
+x64_server="$PWD/build/windows-x64/com/pelmxml.dll"
+cmake --preset windows-x64 -DPELMXML_WINEPREFIX="$WINEPREFIX"
+cmake --preset windows-x86 -DPELMXML_WINEPREFIX="$WINEPREFIX" -DPELMXML_COM_SERVER_BESIDE="$x64_server"
 cmake --build --preset windows-x64 -j "$(jobs_count)"
-export WINEPREFIX="$PWD/build/windows-x64/wineprefix"
+cmake --build --preset windows-x86 -j "$(jobs_count)"
+
+# The 64-bit server stays registered while the 32-bit one is tested beside it; both are
+# unregistered at the end, also after a failure.
 status=0
-ctest --preset windows-x64 -j 4 || status=$?
+if ctest --preset windows-x64 -j 4 -LE unregister -FC _registered; then
+  ctest --preset windows-x86 -j 4 -LE unregister -FC _registered || status=$?
+else
+  status=1
+fi
+ctest --preset windows-x64 -L unregister || status=1
+ctest --preset windows-x86 -L unregister || status=1
 wineserver -w
 exit "$status"

@@ -9,9 +9,11 @@ namespace {
 using enum ParamType;
 using R = ResultType;
 
-constexpr Parameter kNodeSearch[] = {
-    {"nBegNode", Int32}, {"nEndNode", Int32}, {"nCount", Int16}, {"cElement", Text},
-    {"cAttribute", Text}};
+constexpr Parameter kNodeSearch[] = {{"nBegNode", Int32},
+                                     {"nEndNode", Int32},
+                                     {"nCount", Int16},
+                                     {"cElement", Text},
+                                     {"cAttribute", Text}};
 
 constexpr std::array<Parameter, kMaxParameters> NodeSearchWith(Parameter sixth) {
   return {kNodeSearch[0], kNodeSearch[1], kNodeSearch[2], kNodeSearch[3], kNodeSearch[4], sixth};
@@ -42,7 +44,9 @@ class Binder {
     }
   }
 
-  String Text(int i) { return Bind<String>(i, [](Argument& a) { return BindText(a); }); }
+  String Text(int i) {
+    return Bind<String>(i, [](Argument& a) { return BindText(a); });
+  }
   std::int32_t Whole32(int i) {
     return Bind<std::int32_t>(i, [](Argument& a) { return Bind32(a); });
   }
@@ -189,8 +193,7 @@ Variant Call(PELMXML& object, OperationId id, Binder& in) {
 
 Outcome Failure(const Operation& operation, Status status, String description, int badArgument,
                 bool wroteOutputs) {
-  return {status, std::move(description), EmptyResult(operation.result), badArgument,
-          wroteOutputs};
+  return {status, std::move(description), EmptyResult(operation.result), badArgument, wroteOutputs};
 }
 
 bool SameName(std::u16string_view name, std::string_view ascii) {
@@ -254,7 +257,8 @@ const Operation* FindOperation(std::u16string_view name) noexcept {
   return nullptr;
 }
 
-Outcome Invoke(PELMXML& object, const Operation& operation, std::span<Argument> arguments) noexcept {
+Outcome Invoke(PELMXML& object, const Operation& operation,
+               std::span<Argument> arguments) noexcept {
   bool wroteOutputs = false;
   try {
     Binder binder(operation, arguments, wroteOutputs);

@@ -1,7 +1,8 @@
 // A compiled client of the automation server: it creates the class through COM, checks the type
 // library against the dispatch table, runs the typical exchange through the method table with
 // typed arguments and through IDispatch, and checks the error reports and the unload rules.
-// Argument: the Windows path of the server DLL that this client's bitness must load.
+// Arguments: the Windows path of the server DLL that this client's bitness must load, and
+// optionally that of the other bitness's server, registered beside it.
 
 #include "component/dispatch.hpp"
 #include "pelmxml_h.h"
@@ -78,7 +79,8 @@ SAFEARRAY* Lines(std::initializer_list<const wchar_t*> lines, LONG lower = 1) {
 // The description and source of the error object the last failed call left behind.
 void CheckErrorObject(IUnknown* object, const wchar_t* description, const std::string& label) {
   ISupportErrorInfo* support = nullptr;
-  Check(SUCCEEDED(object->QueryInterface(IID_ISupportErrorInfo, reinterpret_cast<void**>(&support))) &&
+  Check(SUCCEEDED(
+            object->QueryInterface(IID_ISupportErrorInfo, reinterpret_cast<void**>(&support))) &&
             support->InterfaceSupportsErrorInfo(IID__PELMXML) == S_OK,
         label + ": ISupportErrorInfo");
   if (support) support->Release();
@@ -91,7 +93,8 @@ void CheckErrorObject(IUnknown* object, const wchar_t* description, const std::s
   error->GetSource(&source);
   GUID guid{};
   error->GetGUID(&guid);
-  Check(text.str().rfind(description, 0) == 0, label + ": description " + Narrow(text.str().c_str()));
+  Check(text.str().rfind(description, 0) == 0,
+        label + ": description " + Narrow(text.str().c_str()));
   Check(source.str() == L"PELMXML_Project.PELMXML", label + ": source");
   Check(IsEqualGUID(guid, IID__PELMXML), label + ": interface");
   error->Release();
@@ -112,7 +115,8 @@ void CheckTypeLibrary() {
   Bstr name;
   Bstr help;
   library->GetDocumentation(-1, &name, &help, nullptr, nullptr);
-  Check(name.str() == L"PELMXML_Project" && help.str() == L"PELM XML Library", "library name and help");
+  Check(name.str() == L"PELMXML_Project" && help.str() == L"PELM XML Library",
+        "library name and help");
 
   ITypeInfo* coclass = nullptr;
   Check(SUCCEEDED(library->GetTypeInfoOfGuid(CLSID_PELMXML, &coclass)), "coclass");
@@ -130,8 +134,8 @@ void CheckTypeLibrary() {
   library->GetTypeInfoOfGuid(IID__PELMXML, &dispatch);
   TYPEATTR* attributes = nullptr;
   dispatch->GetTypeAttr(&attributes);
-  const WORD wanted = TYPEFLAG_FHIDDEN | TYPEFLAG_FDUAL | TYPEFLAG_FNONEXTENSIBLE |
-                      TYPEFLAG_FDISPATCHABLE;
+  const WORD wanted =
+      TYPEFLAG_FHIDDEN | TYPEFLAG_FDUAL | TYPEFLAG_FNONEXTENSIBLE | TYPEFLAG_FDISPATCHABLE;
   Check(attributes->typekind == TKIND_DISPATCH && (attributes->wTypeFlags & wanted) == wanted,
         "dispatch interface flags " + Hex(attributes->wTypeFlags));
   dispatch->ReleaseTypeAttr(attributes);
@@ -178,11 +182,21 @@ void CheckTypeLibrary() {
       if (target == VT_SAFEARRAY) target = VT_ARRAY | element.tdesc.lptdesc->lptdesc->vt;
       VARTYPE expected = VT_EMPTY;
       switch (operation.parameters()[p].type) {
-        case pelm::detail::ParamType::Text: expected = VT_BSTR; break;
-        case pelm::detail::ParamType::Int32: expected = VT_I4; break;
-        case pelm::detail::ParamType::Int16: expected = VT_I2; break;
-        case pelm::detail::ParamType::Strings: expected = VT_ARRAY | VT_BSTR; break;
-        case pelm::detail::ParamType::Optional: expected = VT_VARIANT; break;
+        case pelm::detail::ParamType::Text:
+          expected = VT_BSTR;
+          break;
+        case pelm::detail::ParamType::Int32:
+          expected = VT_I4;
+          break;
+        case pelm::detail::ParamType::Int16:
+          expected = VT_I2;
+          break;
+        case pelm::detail::ParamType::Strings:
+          expected = VT_ARRAY | VT_BSTR;
+          break;
+        case pelm::detail::ParamType::Optional:
+          expected = VT_VARIANT;
+          break;
       }
       Check(target == expected, label + ": parameter " + std::to_string(p) + " type");
       Check(((flags & PARAMFLAG_FOPT) != 0) ==
@@ -193,10 +207,17 @@ void CheckTypeLibrary() {
       const ELEMDESC& last = function->lprgelemdescParam[function->cParams - 1];
       VARTYPE expected = VT_VARIANT;
       switch (operation.result) {
-        case pelm::detail::ResultType::Text: expected = VT_BSTR; break;
-        case pelm::detail::ResultType::Int32: expected = VT_I4; break;
-        case pelm::detail::ResultType::Int16: expected = VT_I2; break;
-        default: break;
+        case pelm::detail::ResultType::Text:
+          expected = VT_BSTR;
+          break;
+        case pelm::detail::ResultType::Int32:
+          expected = VT_I4;
+          break;
+        case pelm::detail::ResultType::Int16:
+          expected = VT_I2;
+          break;
+        default:
+          break;
       }
       Check((last.paramdesc.wParamFlags & PARAMFLAG_FRETVAL) && last.tdesc.vt == VT_PTR &&
                 last.tdesc.lptdesc->vt == expected,
@@ -210,7 +231,7 @@ void CheckTypeLibrary() {
 
 // The server this process loaded is the one of its own bitness, and the registry view of that
 // bitness names it.
-void CheckServerModule(const std::wstring& expected) {
+void CheckServerModule(const std::wstring& expected, const wchar_t* beside) {
   HMODULE server = GetModuleHandleW(L"pelmxml.dll");
   wchar_t path[MAX_PATH] = {};
   GetModuleFileNameW(server, path, MAX_PATH);
@@ -219,7 +240,8 @@ void CheckServerModule(const std::wstring& expected) {
 
   wchar_t clsid[39] = {};
   StringFromGUID2(CLSID_PELMXML, clsid, 39);
-  const std::wstring key = std::wstring(L"Software\\Classes\\CLSID\\") + clsid + L"\\InprocServer32";
+  const std::wstring key =
+      std::wstring(L"Software\\Classes\\CLSID\\") + clsid + L"\\InprocServer32";
   const REGSAM own = sizeof(void*) == 8 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
   const REGSAM other = sizeof(void*) == 8 ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
   auto registered = [&](REGSAM view) {
@@ -238,6 +260,10 @@ void CheckServerModule(const std::wstring& expected) {
   Check(_wcsicmp(registered(own).c_str(), expected.c_str()) == 0,
         "registered in this bitness's view: " + Narrow(registered(own).c_str()));
   Check(_wcsicmp(registered(other).c_str(), expected.c_str()) != 0, "not in the other view");
+  if (beside != nullptr) {
+    Check(_wcsicmp(registered(other).c_str(), beside) == 0,
+          "the other bitness's server in the other view: " + Narrow(registered(other).c_str()));
+  }
 }
 
 using CanUnloadNow = HRESULT(STDAPICALLTYPE*)();
@@ -268,20 +294,22 @@ void TypicalExchangeThroughTheMethodTable(_PELMXML* xml) {
   SafeArrayDestroy(bodyLines);
 
   SHORT count = 0;
-  Check(xml->MessageLineCount(&count) == S_OK && count == 5, "five lines, got " + std::to_string(count));
+  Check(xml->MessageLineCount(&count) == S_OK && count == 5,
+        "five lines, got " + std::to_string(count));
   const wchar_t* expected[] = {L"<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n", nullptr,
                                L"<Query ID=\"Q1\">\r\n", L"  <Item/>\r\n", L"</JMF>\r\n"};
   for (SHORT n = 1; n <= count; ++n) {
     Bstr line;
     Check(xml->MessageLine(&n, &line) == S_OK, "MessageLine");
     if (expected[n - 1] != nullptr) {
-      Check(line.str() == expected[n - 1], "line " + std::to_string(n) + ": " + Narrow(line.str().c_str()));
+      Check(line.str() == expected[n - 1],
+            "line " + std::to_string(n) + ": " + Narrow(line.str().c_str()));
     }
   }
 
   Check(xml->ClearInput() == S_OK, "ClearInput");
-  for (const wchar_t* text : {L"<JMF>", L"<Query Type=\"Status\">", L"<Param Name=\"A\" Value=\"1\"/>",
-                              L"</Query>", L"</JMF>"}) {
+  for (const wchar_t* text : {L"<JMF>", L"<Query Type=\"Status\">",
+                              L"<Param Name=\"A\" Value=\"1\"/>", L"</Query>", L"</JMF>"}) {
     Bstr line(text);
     VARIANT result;
     V_VT(&result) = VT_I4;
@@ -296,8 +324,9 @@ void TypicalExchangeThroughTheMethodTable(_PELMXML* xml) {
   Bstr element(L"*Query");
   Bstr attribute(L"Type");
   LONG node = -1;
-  Check(xml->GetNodePointer(&begin, &end, &nth, element.InOut(), attribute.InOut(), nullptr, &node) ==
-                S_OK && node == 2,
+  Check(xml->GetNodePointer(&begin, &end, &nth, element.InOut(), attribute.InOut(), nullptr,
+                            &node) == S_OK &&
+            node == 2,
         "GetNodePointer");
   Check(element.str() == L"*Query" && begin == 0 && end == 0 && nth == 1, "arguments unchanged");
   LONG nodeBeg = 0;
@@ -312,11 +341,13 @@ void TypicalExchangeThroughTheMethodTable(_PELMXML* xml) {
   V_I4(&fallback) = 7;
   Bstr found;
   Check(xml->NodeValue(&nodeBeg, &nodeEnd, &nth, param.InOut(), value.InOut(), &fallback, &found) ==
-                S_OK && found.str() == L"1",
+                S_OK &&
+            found.str() == L"1",
         "NodeValue");
   Bstr size(L"Size");
   Check(xml->NodeValue(&nodeBeg, &nodeEnd, &nth, param.InOut(), size.InOut(), &fallback, &found) ==
-                S_OK && found.str() == L"7",
+                S_OK &&
+            found.str() == L"7",
         "NodeValue default");
   Bstr none(L"");
   Check(xml->AttributeNames(&begin, &end, &nth, param.InOut(), none.InOut(), &found) == S_OK &&
@@ -341,7 +372,8 @@ void FailuresThroughTheMethodTable(_PELMXML* xml) {
 
   SAFEARRAYBOUND bounds[2] = {{2, 0}, {3, 0}};
   SAFEARRAY* square = SafeArrayCreate(VT_BSTR, 2, bounds);
-  Check(xml->Build(action.InOut(), &square, nullptr) == DISP_E_BADINDEX, "Build with two dimensions");
+  Check(xml->Build(action.InOut(), &square, nullptr) == DISP_E_BADINDEX,
+        "Build with two dimensions");
   SafeArrayDestroy(square);
   Check(xml->MessageLineCount(&count) == S_OK && count == 1, "declaration line written first");
 
@@ -380,8 +412,9 @@ void Clear(std::vector<VARIANT>& arguments) {
 void ThroughIDispatch(IDispatch* xml) {
   DISPID id = 0;
   LPOLESTR name = const_cast<LPOLESTR>(L"messagelinecount");
-  Check(xml->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id) == S_OK && id == 0x6003000C,
-        "GetIDsOfNames ignores case");
+  Check(
+      xml->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id) == S_OK && id == 0x6003000C,
+      "GetIDsOfNames ignores case");
   name = const_cast<LPOLESTR>(L"NoSuchOperation");
   Check(xml->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id) == DISP_E_UNKNOWNNAME,
         "unknown name");
@@ -410,7 +443,8 @@ void ThroughIDispatch(IDispatch* xml) {
   HRESULT hr = Call(xml, 0x6003000A, arguments, nullptr, &exception);
   Check(hr == DISP_E_EXCEPTION, "a failed operation is an exception: " + Hex(hr));
   Check(exception.scode == DISP_E_BADINDEX, "exception status");
-  Check(exception.bstrDescription && std::wstring(exception.bstrDescription).rfind(L"Subscript out of range", 0) == 0,
+  Check(exception.bstrDescription &&
+            std::wstring(exception.bstrDescription).rfind(L"Subscript out of range", 0) == 0,
         "exception description");
   Check(exception.bstrSource && std::wstring(exception.bstrSource) == L"PELMXML_Project.PELMXML",
         "exception source");
@@ -439,7 +473,8 @@ void ThroughIDispatch(IDispatch* xml) {
 
   UINT bad = 99;
   arguments = {Text(L"one")};
-  Check(Call(xml, 0x6003000D, arguments, &result, &exception, &bad) == DISP_E_TYPEMISMATCH && bad == 0,
+  Check(Call(xml, 0x6003000D, arguments, &result, &exception, &bad) == DISP_E_TYPEMISMATCH &&
+            bad == 0,
         "an argument that cannot be bound is named");
   Clear(arguments);
   Check(Call(xml, 0x60030006, arguments, &result) == DISP_E_MEMBERNOTFOUND, "unknown dispatch id");
@@ -460,8 +495,9 @@ void ThroughIDispatch(IDispatch* xml) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 2) {
-    std::printf("usage: client <server dll>\n0 passed, 1 failed\n");
+  if (argc != 2 && argc != 3) {
+    std::printf(
+        "usage: client <server dll> [<server dll of the other bitness>]\n0 passed, 1 failed\n");
     return 1;
   }
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -472,7 +508,7 @@ int wmain(int argc, wchar_t** argv) {
                                 reinterpret_cast<void**>(&xml));
   Check(SUCCEEDED(hr), "CoCreateInstance: " + Hex(hr));
   if (SUCCEEDED(hr)) {
-    CheckServerModule(argv[1]);
+    CheckServerModule(argv[1], argc == 3 ? argv[2] : nullptr);
     const CanUnloadNow canUnload = UnloadQuery();
     Check(canUnload != nullptr && canUnload() == S_FALSE, "no unloading while an object lives");
 

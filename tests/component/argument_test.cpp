@@ -63,8 +63,8 @@ TEST(Argument, TextBindsByTheStandardConversion) {
   EXPECT_EQ(BindText(Variant()), u"");
   EXPECT_EQ(BindText(Variant(std::int16_t{5})), u"5");
   EXPECT_TRUE(testing::FailsWith(ErrorKind::Conversion, [] { BindText(Variant::Null()); }));
-  EXPECT_TRUE(testing::FailsWith(ErrorKind::Conversion,
-                                 [] { BindText(StringArray::Lines({u"x"})); }));
+  EXPECT_TRUE(
+      testing::FailsWith(ErrorKind::Conversion, [] { BindText(StringArray::Lines({u"x"})); }));
 }
 
 TEST(Argument, ArraysBindOnlyToTheArrayParameter) {
@@ -77,8 +77,7 @@ TEST(Argument, ArraysBindOnlyToTheArrayParameter) {
   EXPECT_TRUE(testing::FailsWith(ErrorKind::Conversion, [] { BindStrings(Variant()); }));
   EXPECT_TRUE(
       testing::FailsWith(ErrorKind::Conversion, [] { BindOptional(StringArray::Lines({})); }));
-  EXPECT_TRUE(
-      testing::FailsWith(ErrorKind::Conversion, [] { Bind32(NotOneDimensional{1}); }));
+  EXPECT_TRUE(testing::FailsWith(ErrorKind::Conversion, [] { Bind32(NotOneDimensional{1}); }));
   EXPECT_TRUE(BindOptional(Variant::Missing()).IsMissing());
 }
 
@@ -94,8 +93,8 @@ TEST(Argument, ArrayOfMoreDimensionsKeepsItsUpperBoundButNoElement) {
       EXPECT_TRUE(testing::FailsWith(ErrorKind::Index, [&] { bound.At(index); }));
     }
   }
-  EXPECT_TRUE(testing::FailsWith(ErrorKind::Overflow,
-                                 [] { BindStrings(NotOneDimensional{2147483647}); }));
+  EXPECT_TRUE(
+      testing::FailsWith(ErrorKind::Overflow, [] { BindStrings(NotOneDimensional{2147483647}); }));
 }
 
 }  // namespace

@@ -37,12 +37,18 @@ std::vector<Variant> Values(const std::vector<Argument>& arguments) {
 
 TEST(Dispatch, OperationsInMethodTableOrderWithTheirIdentifiers) {
   const std::pair<std::string_view, std::int32_t> expected[] = {
-      {"AddInput", 0x60030000},         {"AttributeNames", 0x60030001},
-      {"Build", 0x60030002},            {"ClearInput", 0x60030003},
-      {"ClearKeywordTable", 0x60030004}, {"ClearOutput", 0x60030005},
-      {"GetNodeBegEnd", 0x6003000A},    {"GetNodePointer", 0x6003000B},
-      {"MessageLineCount", 0x6003000C}, {"MessageLine", 0x6003000D},
-      {"NodeValue", 0x6003000E},        {"Parse", 0x6003000F},
+      {"AddInput", 0x60030000},
+      {"AttributeNames", 0x60030001},
+      {"Build", 0x60030002},
+      {"ClearInput", 0x60030003},
+      {"ClearKeywordTable", 0x60030004},
+      {"ClearOutput", 0x60030005},
+      {"GetNodeBegEnd", 0x6003000A},
+      {"GetNodePointer", 0x6003000B},
+      {"MessageLineCount", 0x6003000C},
+      {"MessageLine", 0x6003000D},
+      {"NodeValue", 0x6003000E},
+      {"Parse", 0x6003000F},
       {"SetKeywordValue", 0x60030013},
   };
   ASSERT_EQ(kOperations.size(), std::size(expected));
@@ -92,29 +98,60 @@ TEST(Dispatch, UnboundArgumentsFailTheCall) {
   };
   const Variant missing = Variant::Missing();
   const Case cases[] = {
-      {"16-bit overflow", u"MessageLine", {Variant(std::int32_t{32768})}, kStatusOverflow, 0,
+      {"16-bit overflow",
+       u"MessageLine",
+       {Variant(std::int32_t{32768})},
+       kStatusOverflow,
+       0,
        Variant(u"")},
-      {"text for a number", u"MessageLine", {Variant(u"one")}, kStatusTypeMismatch, 0,
+      {"text for a number",
+       u"MessageLine",
+       {Variant(u"one")},
+       kStatusTypeMismatch,
+       0,
        Variant(u"")},
-      {"missing marker for a required argument", u"MessageLine", {missing}, kStatusParamNotFound,
-       0, Variant(u"")},
+      {"missing marker for a required argument",
+       u"MessageLine",
+       {missing},
+       kStatusParamNotFound,
+       0,
+       Variant(u"")},
       {"too few", u"MessageLine", {}, kStatusBadParamCount, -1, Variant(u"")},
-      {"too many", u"MessageLineCount", {Variant()}, kStatusBadParamCount, -1,
+      {"too many",
+       u"MessageLineCount",
+       {Variant()},
+       kStatusBadParamCount,
+       -1,
        Variant(std::int16_t{0})},
-      {"array for text", u"SetKeywordValue", {Variant(u"k"), StringArray::Lines({u"v"})},
-       kStatusTypeMismatch, 1, Variant()},
+      {"array for text",
+       u"SetKeywordValue",
+       {Variant(u"k"), StringArray::Lines({u"v"})},
+       kStatusTypeMismatch,
+       1,
+       Variant()},
       {"array for an optional",
        u"GetNodePointer",
        {Variant(), Variant(), Variant(), Variant(u"*"), Variant(), StringArray::Lines({})},
        kStatusTypeMismatch,
        5,
        Variant(std::int32_t{0})},
-      {"text for the template", u"Build", {Variant(u""), Variant(u"<JMF/>")},
-       kStatusTypeMismatch, 1, Variant()},
-      {"output of the wrong type", u"GetNodeBegEnd",
-       {Variant(std::int32_t{1}), Variant(), Variant(u"end")}, kStatusTypeMismatch, 2, Variant()},
-      {"null text", u"AttributeNames",
-       {Variant(), Variant(), Variant(), Variant::Null(), Variant()}, kStatusTypeMismatch, 3,
+      {"text for the template",
+       u"Build",
+       {Variant(u""), Variant(u"<JMF/>")},
+       kStatusTypeMismatch,
+       1,
+       Variant()},
+      {"output of the wrong type",
+       u"GetNodeBegEnd",
+       {Variant(std::int32_t{1}), Variant(), Variant(u"end")},
+       kStatusTypeMismatch,
+       2,
+       Variant()},
+      {"null text",
+       u"AttributeNames",
+       {Variant(), Variant(), Variant(), Variant::Null(), Variant()},
+       kStatusTypeMismatch,
+       3,
        Variant(u"")},
   };
   for (const Case& c : cases) {
@@ -131,8 +168,7 @@ TEST(Dispatch, UnboundArgumentsFailTheCall) {
 
 TEST(Dispatch, FailureOfTheOperationIsAStatusAndTheObjectStaysUsable) {
   PELMXML object;
-  const Call call =
-      Send(object, u"Build", {Variant(u""), StringArray(), Variant::Missing()});
+  const Call call = Send(object, u"Build", {Variant(u""), StringArray(), Variant::Missing()});
   EXPECT_EQ(call.outcome.status, kStatusBadIndex);
   EXPECT_EQ(call.outcome.badArgument, -1);
   EXPECT_EQ(call.outcome.result, Variant());
@@ -155,7 +191,7 @@ TEST(Dispatch, TemplateOfMoreDimensionsFailsWhenLine1IsRead) {
 TEST(Dispatch, GetNodeBegEndWritesItsOutputsAlsoWhenItFails) {
   PELMXML object;
   const Call failed = Send(object, u"GetNodeBegEnd",
-                          {Variant(std::int16_t{3}), Variant(std::int32_t{-1}), Variant(u"9")});
+                           {Variant(std::int16_t{3}), Variant(std::int32_t{-1}), Variant(u"9")});
   EXPECT_EQ(failed.outcome.status, kStatusBadIndex);
   EXPECT_TRUE(failed.outcome.wroteOutputs);
   EXPECT_EQ(Int32Of(failed.arguments[1]), 3);
@@ -184,7 +220,8 @@ TEST(Dispatch, TypicalExchange) {
   Ok(object, u"Build",
      {Variant(u"BODY"), StringArray(0, {u"unread", u"  <Item/>"}), Variant(true)});
   EXPECT_EQ(Ok(object, u"MessageLineCount"), Variant(std::int16_t{5}));
-  EXPECT_EQ(Ok(object, u"MessageLine", {Variant(std::int16_t{3})}), Variant(u"<Query ID=\"Q1\">\r\n"));
+  EXPECT_EQ(Ok(object, u"MessageLine", {Variant(std::int16_t{3})}),
+            Variant(u"<Query ID=\"Q1\">\r\n"));
   EXPECT_EQ(Ok(object, u"MessageLine", {Variant(4.0)}), Variant(u"  <Item/>\r\n"));
 
   Ok(object, u"ClearInput");
@@ -196,7 +233,7 @@ TEST(Dispatch, TypicalExchange) {
 
   std::vector<Argument> search = {Variant(std::int32_t{0}), Variant(std::int32_t{0}),
                                   Variant(std::int16_t{1}), Variant(u"*Response"),
-                                  Variant(u"Type"), Variant::Missing()};
+                                  Variant(u"Type"),         Variant::Missing()};
   const std::vector<Variant> before = Values(search);
   EXPECT_EQ(Invoke(object, *FindOperation(u"GetNodePointer"), search).result,
             Variant(std::int32_t{2}));
@@ -209,8 +246,7 @@ TEST(Dispatch, TypicalExchange) {
   EXPECT_EQ(Invoke(object, *FindOperation(u"NodeValue"), search).result, Variant(u"7"));
   search.resize(5);
   EXPECT_EQ(Invoke(object, *FindOperation(u"NodeValue"), search).result, Variant(u""));
-  EXPECT_EQ(Invoke(object, *FindOperation(u"AttributeNames"), search).result,
-            Variant(u"Type|ID"));
+  EXPECT_EQ(Invoke(object, *FindOperation(u"AttributeNames"), search).result, Variant(u"Type|ID"));
   search[4] = Variant(u"ID");
   EXPECT_EQ(Invoke(object, *FindOperation(u"NodeValue"), search).result, Variant(u"R&1"));
 }
