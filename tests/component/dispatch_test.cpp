@@ -246,6 +246,7 @@ TEST(Dispatch, TypicalExchange) {
   EXPECT_EQ(Invoke(object, *FindOperation(u"NodeValue"), search).result, Variant(u"7"));
   search.resize(5);
   EXPECT_EQ(Invoke(object, *FindOperation(u"NodeValue"), search).result, Variant(u""));
+  search[4] = Variant(u"");
   EXPECT_EQ(Invoke(object, *FindOperation(u"AttributeNames"), search).result, Variant(u"Type|ID"));
   search[4] = Variant(u"ID");
   EXPECT_EQ(Invoke(object, *FindOperation(u"NodeValue"), search).result, Variant(u"R&1"));
