@@ -26,7 +26,9 @@ std::FILE* CreateTemporary(const fs::path& target, fs::path& temporary) {
   std::mt19937_64 random(seed());
   for (int attempt = 0; attempt < 100; ++attempt) {
     temporary = target;
-    temporary += "." + std::to_string(random() % 1000000000) + ".tmp";
+    temporary += ".";
+    temporary += std::to_string(random() % 1000000000);
+    temporary += ".tmp";
     if (std::FILE* file = std::fopen(temporary.string().c_str(), "wbx")) return file;
     if (errno != EEXIST) break;
   }
