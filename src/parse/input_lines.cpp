@@ -13,7 +13,7 @@
 namespace pelm::detail {
 namespace {
 
-constexpr std::size_t kFirstBlockUnits = std::size_t{1} << 12;
+constexpr std::size_t kSmallestBlockUnits = std::size_t{1} << 12;
 constexpr std::size_t kLargestBlockUnits = std::size_t{1} << 20;
 
 bool FitsEightBits(const char16_t* text, std::size_t size) noexcept {
@@ -55,7 +55,7 @@ void InputLines::AddInput(std::u16string_view cData) {
   std::int32_t count = Count();
   Increment(count, "too many input lines");
   const bool wide = !FitsEightBits(cData.data(), cData.size());
-  LineText line{nullptr, cData.size(), wide};
+  StoredLine line{nullptr, cData.size() | (wide ? kWideBit : 0)};
   if (!cData.empty()) {
     void* storage = Allocate(wide ? cData.size() * 2 : cData.size());
     if (wide) {
@@ -74,24 +74,27 @@ void InputLines::ClearInput() noexcept {
   blocks_.clear();
   blocks_.shrink_to_fit();
   used_ = 0;
+  stored_ = 0;
   hasSlots_ = true;
 }
 
 LineText InputLines::Line(std::int32_t j) const {
   if (!hasSlots_ || j < 0 || j > Count()) ThrowIndex("input line outside the store");
   if (j == 0) return {};
-  return lines_[static_cast<std::size_t>(j) - 1];
+  const StoredLine& line = lines_[static_cast<std::size_t>(j) - 1];
+  return {line.data, static_cast<std::size_t>(line.sizeAndWidth & ~kWideBit),
+          (line.sizeAndWidth & kWideBit) != 0};
 }
 
-// Blocks grow from small to a fixed size, so a short message costs little and a long one wastes
-// at most the tail of one block; a line longer than a block gets a block of its own.
+// Each new block holds an eighth of what is stored so far, within fixed bounds, so that the room
+// left unused in the last block stays small next to the text; a line longer than that gets a
+// block of its own.
 void* InputLines::Allocate(std::size_t bytes) {
   const std::size_t units = (bytes + 1) / 2;
   if (blocks_.empty() || blocks_.back().capacity - used_ < units) {
-    std::size_t capacity = blocks_.empty()
-                               ? kFirstBlockUnits
-                               : std::min(blocks_.back().capacity * 2, kLargestBlockUnits);
+    std::size_t capacity = std::clamp(stored_ / 8, kSmallestBlockUnits, kLargestBlockUnits);
     capacity = std::max(capacity, units);
+    stored_ += capacity;
     blocks_.push_back({std::make_unique_for_overwrite<char16_t[]>(capacity), capacity});
     used_ = 0;
   }

@@ -40,15 +40,23 @@ class InputLines {
  private:
   void* Allocate(std::size_t bytes);
 
+  // A line as stored: its text and its length, the top bit telling 16-bit text.
+  struct StoredLine {
+    const void* data;
+    std::uint64_t sizeAndWidth;
+  };
+  static constexpr std::uint64_t kWideBit = std::uint64_t{1} << 63;
+
   struct Block {
     std::unique_ptr<char16_t[]> units;
     std::size_t capacity;  // in 16-bit units
   };
 
   bool hasSlots_ = false;
-  BlockArray<LineText> lines_;  // line j is lines_[j - 1]
+  BlockArray<StoredLine> lines_;  // line j is lines_[j - 1]
   std::vector<Block> blocks_;
-  std::size_t used_ = 0;  // units used in the last block
+  std::size_t used_ = 0;    // units used in the last block
+  std::size_t stored_ = 0;  // units in all blocks
 };
 
 }  // namespace pelm::detail
