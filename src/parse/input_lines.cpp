@@ -78,14 +78,6 @@ void InputLines::ClearInput() noexcept {
   hasSlots_ = true;
 }
 
-LineText InputLines::Line(std::int32_t j) const {
-  if (!hasSlots_ || j < 0 || j > Count()) ThrowIndex("input line outside the store");
-  if (j == 0) return {};
-  const StoredLine& line = lines_[static_cast<std::size_t>(j) - 1];
-  return {line.data, static_cast<std::size_t>(line.sizeAndWidth & ~kWideBit),
-          (line.sizeAndWidth & kWideBit) != 0};
-}
-
 // Each new block holds an eighth of what is stored so far, within fixed bounds, so that the room
 // left unused in the last block stays small next to the text; a line longer than that gets a
 // block of its own.

@@ -2,6 +2,7 @@
 
 #include <pelmxml/text.hpp>
 
+#include "genlib/checked.hpp"
 #include "parse/block_array.hpp"
 
 #include <cstddef>
@@ -35,7 +36,13 @@ class InputLines {
   std::int32_t Count() const noexcept { return static_cast<std::int32_t>(lines_.size()); }
   bool HasSlots() const noexcept { return hasSlots_; }
   // Line j, with slot 0 as the empty line; an index error outside the slots.
-  LineText Line(std::int32_t j) const;
+  LineText Line(std::int32_t j) const {
+    if (!hasSlots_ || j < 0 || j > Count()) ThrowIndex("input line outside the store");
+    if (j == 0) return {};
+    const StoredLine& line = lines_[static_cast<std::size_t>(j) - 1];
+    return {line.data, static_cast<std::size_t>(line.sizeAndWidth & ~kWideBit),
+            (line.sizeAndWidth & kWideBit) != 0};
+  }
 
  private:
   void* Allocate(std::size_t bytes);

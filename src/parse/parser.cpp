@@ -23,26 +23,41 @@ class Scanner {
  private:
   enum class State : std::uint8_t { Text, Name, Tag, Bang };  // "0", "1", "3", "9"
 
-  void RecordNode(std::u16string_view piece, Marker marker) {
+  // `plain`: the piece is known to hold no ".".
+  void RecordNode(std::u16string_view piece, Marker marker, bool plain = false) {
     Increment(open_.nLevel, "more than 32767 open nodes");
     const std::int32_t index = Add(nodes_.Count(), 1, "too many nodes");
     if (open_.nLevel >= 1) {
-      open_.cPath = paths_.SetPiece(open_.cPath, open_.nLevel, piece);
+      open_.cPath = Extend(open_.cPath, open_.nLevel, piece, plain);
       open_.cOpenPath.push_back(index);
     }
     nodes_.PushNode(open_.cPath, open_.nLevel, marker, tagLine_, tagPos_);
   }
 
+  // The element path with `piece` set at depth `level`. Siblings mostly repeat the name of the
+  // node recorded last at their depth, so that answer is tried first. It is kept only when its
+  // last piece is the piece set, which then tells it apart from the answer for any other piece.
+  PathId Extend(PathId path, std::int16_t level, std::u16string_view piece, bool plain) {
+    const auto depth = static_cast<std::size_t>(level);
+    if (depth >= lastAtDepth_.size()) lastAtDepth_.resize(depth + 1, {PathTable::kNone, 0});
+    Extended& last = lastAtDepth_[depth];
+    if (last.from == path && SameText(paths_.LastPiece(last.to), piece)) return last.to;
+    const PathId extended =
+        plain ? paths_.SetPlainPiece(path, level, piece) : paths_.SetPiece(path, level, piece);
+    if (SameText(paths_.LastPiece(extended), piece)) last = {path, extended};
+    return extended;
+  }
+
   void CloseInnermost(std::int32_t j, std::int32_t i) { nodes_.PopNode(open_, j, i); }
 
   // A ">" while the name is read.
-  void EndName(std::u16string_view name, std::int32_t j, std::int32_t i) {
+  void EndName(std::u16string_view name, std::int32_t j, std::int32_t i, bool plain = false) {
     if (prev_ == u'/') {
       if (afterLt_ == u'?') {
         // a "<?" tag with no space: nothing
       } else if (!name.empty() && afterLt_ != u'/') {
         // a name directly followed by "/>" is an element that closes at once
-        RecordNode(name, Marker::Closed);
+        RecordNode(name, Marker::Closed, plain);
         CloseInnermost(j, i);
       } else {
         nodes_.MarkNodeEnd(open_, j, i);
@@ -52,7 +67,7 @@ class Scanner {
     } else if (afterLt_ == u'?') {
       // a "<?" tag with no space: nothing
     } else if (!name.empty()) {
-      RecordNode(name, Marker::Closed);
+      RecordNode(name, Marker::Closed, plain);
     }
     name_.clear();
     afterLt_ = kNoChar;
@@ -64,9 +79,10 @@ class Scanner {
   template <class Ch>
   bool TakeWholeName(const Ch* s, std::size_t n, std::size_t& i, std::int32_t j) {
     constexpr std::size_t kLongest = 64;
-    // Space, ">", "/", carriage return and line feed end the run of name characters.
-    constexpr std::uint64_t kStops =
-        (1ull << 0x20) | (1ull << 0x3E) | (1ull << 0x2F) | (1ull << 0x0D) | (1ull << 0x0A);
+    // Space, ">", "/", carriage return and line feed end the run of name characters, and "."
+    // leaves the name to the general path.
+    constexpr std::uint64_t kStops = (1ull << 0x20) | (1ull << 0x3E) | (1ull << 0x2F) |
+                                     (1ull << 0x0D) | (1ull << 0x0A) | (1ull << 0x2E);
     char16_t buffer[kLongest];
     const std::size_t limit = std::min(n, i + kLongest);
     std::size_t end = i;
@@ -79,10 +95,10 @@ class Scanner {
     const std::u16string_view name(buffer, end - i);
     prev_ = s[end - 1];
     if (s[end] == u' ') {
-      RecordNode(name, Marker::Attributes);
+      RecordNode(name, Marker::Attributes, true);
       state_ = State::Tag;
     } else {
-      EndName(name, j, static_cast<std::int32_t>(end + 1));
+      EndName(name, j, static_cast<std::int32_t>(end + 1), true);
     }
     i = end + 1;
     return true;
@@ -98,9 +114,14 @@ class Scanner {
     }
   }
 
+  struct Extended {
+    PathId from, to;
+  };
+
   NodeTable& nodes_;
   PathTable& paths_;
   OpenNodes open_;
+  std::vector<Extended> lastAtDepth_;
   State state_ = State::Text;
   String name_;
   std::int32_t afterLt_ = kNoChar;

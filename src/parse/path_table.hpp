@@ -4,12 +4,18 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
 namespace pelm::detail {
 
 using PathId = std::uint32_t;
+
+// Equality of two short texts in one block compare.
+inline bool SameText(std::u16string_view a, std::u16string_view b) noexcept {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+}
 
 // The distinct element paths of a node table, each stored once as its last piece and the path
 // before it, so that a path costs its last piece however deep it lies and two nodes with the
@@ -32,7 +38,7 @@ class PathTable {
   PathId Child(PathId parent, std::u16string_view piece) {
     PathId& recent = recent_[RecentSlot(parent, piece)];
     if (recent == kNone || entries_[recent].parent != parent ||
-        LastPiece(entries_[recent]) != piece) {
+        !SameText(LastPiece(entries_[recent]), piece)) {
       recent = FindOrAdd(parent, piece);
     }
     return recent;
@@ -51,6 +57,14 @@ class PathTable {
     }
     return SetInnerPiece(path, wanted, piece);
   }
+  // SetPiece for a piece known to hold no ".".
+  PathId SetPlainPiece(PathId path, std::int32_t n, std::u16string_view piece) {
+    const auto wanted = static_cast<std::uint32_t>(n);
+    if (path == kEmpty ? wanted == 1 : wanted == Pieces(path) + 1) {
+      return Child(path == kEmpty ? kNone : path, piece);
+    }
+    return SetInnerPiece(path, wanted, piece);
+  }
   // Piece n (n >= 1) removed, together with one final "." that the removal leaves.
   PathId RemovePiece(PathId path, std::int32_t n) {
     // Removing the last piece leaves the path before it.
@@ -63,6 +77,7 @@ class PathTable {
   }
   // The number of pieces, the empty path counting as one empty piece.
   std::uint32_t Pieces(PathId path) const noexcept { return entries_[path].pieces; }
+  std::u16string_view LastPiece(PathId path) const noexcept { return LastPiece(entries_[path]); }
 
   String Text(PathId path) const;
   bool EndsWith(PathId path, std::u16string_view suffix) const;
