@@ -8,6 +8,7 @@
 #include "parse/input_lines.hpp"
 #include "parse/node_query.hpp"
 #include "parse/node_table.hpp"
+#include "parse/value_index.hpp"
 
 #include <memory>
 
@@ -24,9 +25,11 @@ struct PELMXML::State {
   detail::NodeTable nodes;            // Nodes and nNodeCount
   detail::KeywordTable keywords;      // Keywords and nKeywordCount
 
-  detail::SuffixMatches suffixes;  // what the queries worked out about the node table
+  // What the queries worked out about the node table, to answer faster.
+  detail::SuffixMatches suffixes;
+  detail::ValueIndex index;
 
-  detail::QueryContext Queries() { return {input, nodes, attributes, suffixes}; }
+  detail::QueryContext Queries() { return {input, nodes, attributes, suffixes, index}; }
 };
 
 }  // namespace pelm

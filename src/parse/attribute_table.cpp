@@ -2,6 +2,7 @@
 
 #include "build/entities.hpp"
 #include "genlib/checked.hpp"
+#include "genlib/letter_case.hpp"
 
 #include <algorithm>
 
@@ -15,6 +16,20 @@ void AttributeTable::Add(std::u16string_view cAttrName) {
   entry.cAttrName.assign(cAttrName);
   entry.cAttrValue.clear();
   count_ = count;
+}
+
+bool NameMatches(std::u16string_view name, std::u16string_view pattern) {
+  if (pattern.size() >= 2 && pattern.front() == u'{' && pattern.back() == u'}') {
+    return EqualsIgnoringCase(name, pattern.substr(1, pattern.size() - 2));
+  }
+  return name == pattern;
+}
+
+const AttributeEntry* FirstMatch(const AttributeTable& table, std::u16string_view pattern) {
+  for (std::int16_t i = 1; i <= table.Count(); ++i) {
+    if (NameMatches(table.Entry(i).cAttrName, pattern)) return &table.Entry(i);
+  }
+  return nullptr;
 }
 
 namespace {
@@ -71,7 +86,12 @@ bool AttributeReader::Read(const Ch* s, std::size_t n) {
       case State::DoubleQuoted:
       case State::SingleQuoted:
         if (c == (state_ == State::DoubleQuoted ? u'"' : u'\'')) {
-          table_.SetLastValue(DecodeEntities(value_));
+          // A value without "&" decodes to itself.
+          if (value_.find(u'&') == String::npos) {
+            table_.SetLastValue(value_);
+          } else {
+            table_.SetLastValue(DecodeEntities(value_));
+          }
           state_ = State::Between;
         } else if (c != u'\n' && c != u'\r') {
           value_.push_back(c);

@@ -29,13 +29,22 @@ class AttributeTable {
 
   // A new last entry with the name and an empty value; an overflow error for the 32768th.
   void Add(std::u16string_view cAttrName);
-  void SetLastValue(String cAttrValue) { entries_[count_ - 1].cAttrValue = std::move(cAttrValue); }
+  void SetLastValue(std::u16string_view cAttrValue) {
+    entries_[count_ - 1].cAttrValue.assign(cAttrValue);
+  }
 
  private:
   bool hasSlots_ = false;
   std::int16_t count_ = 0;
   std::vector<AttributeEntry> entries_;
 };
+
+// Whether an attribute name matches the pattern: exactly, or in the brace form "{name}" without
+// regard to case.
+bool NameMatches(std::u16string_view name, std::u16string_view pattern);
+
+// The first entry whose name matches the pattern, or nullptr.
+const AttributeEntry* FirstMatch(const AttributeTable& table, std::u16string_view pattern);
 
 // Loads the attributes of node nNode into the table, re-reading its start tag from the lines.
 void GetAttributes(std::int32_t nNode, const NodeTable& nodes, const InputLines& lines,

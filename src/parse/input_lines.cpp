@@ -67,6 +67,7 @@ void InputLines::AddInput(std::u16string_view cData) {
   }
   lines_.push_back(line);
   hasSlots_ = true;
+  ++generation_;
 }
 
 void InputLines::ClearInput() noexcept {
@@ -76,6 +77,7 @@ void InputLines::ClearInput() noexcept {
   used_ = 0;
   stored_ = 0;
   hasSlots_ = true;
+  ++generation_;
 }
 
 // Each new block holds an eighth of what is stored so far, within fixed bounds, so that the room

@@ -35,6 +35,8 @@ class InputLines {
 
   std::int32_t Count() const noexcept { return static_cast<std::int32_t>(lines_.size()); }
   bool HasSlots() const noexcept { return hasSlots_; }
+  // Changes with every AddInput and ClearInput.
+  std::uint64_t Generation() const noexcept { return generation_; }
   // Line j, with slot 0 as the empty line; an index error outside the slots.
   LineText Line(std::int32_t j) const {
     if (!hasSlots_ || j < 0 || j > Count()) ThrowIndex("input line outside the store");
@@ -60,6 +62,7 @@ class InputLines {
   };
 
   bool hasSlots_ = false;
+  std::uint64_t generation_ = 0;
   BlockArray<StoredLine> lines_;  // line j is lines_[j - 1]
   std::vector<Block> blocks_;
   std::size_t used_ = 0;    // units used in the last block

@@ -1,29 +1,12 @@
 #include "parse/node_query.hpp"
 
 #include "genlib/checked.hpp"
-#include "genlib/letter_case.hpp"
+#include "parse/value_index.hpp"
 
 namespace pelm::detail {
 namespace {
 
 String OptionalText(const Variant& value) { return value.IsMissing() ? String() : ToText(value); }
-
-// Whether an attribute name matches the pattern: exactly, or in the brace form "{name}" without
-// regard to case.
-bool NameMatches(std::u16string_view name, std::u16string_view pattern) {
-  if (pattern.size() >= 2 && pattern.front() == u'{' && pattern.back() == u'}') {
-    return EqualsIgnoringCase(name, pattern.substr(1, pattern.size() - 2));
-  }
-  return name == pattern;
-}
-
-// The first entry whose name matches, or nullptr.
-const AttributeEntry* FirstMatch(const AttributeTable& table, std::u16string_view cAttribute) {
-  for (std::int16_t i = 1; i <= table.Count(); ++i) {
-    if (NameMatches(table.Entry(i).cAttrName, cAttribute)) return &table.Entry(i);
-  }
-  return nullptr;
-}
 
 }  // namespace
 
@@ -38,6 +21,15 @@ bool SuffixMatches::Test(const NodeTable& nodes, PathId path, std::u16string_vie
   return answer == kMatch;
 }
 
+PathTest::PathTest(const NodeTable& nodes, SuffixMatches& suffixes, std::u16string_view cElement)
+    : nodes_(nodes),
+      suffixes_(suffixes),
+      suffix_(!cElement.empty() && cElement.front() == u'*'),
+      compared_(suffix_ ? cElement.substr(1) : cElement) {
+  To16(compared_.size(), "element pattern longer than 32767 characters");
+  if (!suffix_) exact_ = nodes.Paths().Find(compared_);
+}
+
 std::int32_t GetNodePointer(QueryContext& context, std::int32_t nBegNode, std::int32_t nEndNode,
                             std::int16_t nCount, std::u16string_view cElement,
                             std::u16string_view cAttribute, const Variant& cValue) {
@@ -47,16 +39,18 @@ std::int32_t GetNodePointer(QueryContext& context, std::int32_t nBegNode, std::i
   const std::int64_t last = nEndNode <= 0 ? nodes.Count() : nEndNode;
   std::int16_t remaining = nCount;
   context.attributes.Reset();
+  const PathTest matches(nodes, context.suffixes, cElement);
 
-  const bool suffix = !cElement.empty() && cElement.front() == u'*';
-  const std::u16string_view compared = suffix ? cElement.substr(1) : cElement;
-  To16(compared.size(), "element pattern longer than 32767 characters");
-  // An exact pattern is one path id, or none when no node has that path.
-  const PathId exact = suffix ? PathTable::kNone : nodes.Paths().Find(compared);
+  // A search for an attribute value is answered from an index once it repeats.
+  if (!cAttribute.empty() && !wanted.empty()) {
+    const std::optional<std::int32_t> found =
+        context.index.Search(context, matches, cAttribute, wanted, first, last, nCount);
+    if (found) return *found;
+  }
 
   for (std::int64_t i = first; i <= last; ++i) {
     const NodeRecord& node = nodes.Slot(static_cast<std::int32_t>(i));
-    if (suffix ? !context.suffixes.Test(nodes, node.path, compared) : node.path != exact) continue;
+    if (!matches(node.path)) continue;
     GetAttributes(static_cast<std::int32_t>(i), nodes, context.lines, context.attributes);
     if (!cAttribute.empty()) {
       const AttributeEntry* entry = FirstMatch(context.attributes, cAttribute);

@@ -27,13 +27,36 @@ class SuffixMatches {
   std::vector<std::uint8_t> answers_;  // by path id
 };
 
+// The path test of a search: an exact path, compared as one path id, or a suffix.
+class PathTest {
+ public:
+  // An element pattern; "*" in front makes the rest a suffix.
+  PathTest(const NodeTable& nodes, SuffixMatches& suffixes, std::u16string_view cElement);
+
+  bool Suffix() const noexcept { return suffix_; }
+  std::u16string_view Compared() const noexcept { return compared_; }
+  bool operator()(PathId path) const {
+    return suffix_ ? suffixes_.Test(nodes_, path, compared_) : path == exact_;
+  }
+
+ private:
+  const NodeTable& nodes_;
+  SuffixMatches& suffixes_;
+  bool suffix_;
+  std::u16string_view compared_;
+  PathId exact_ = PathTable::kNone;  // none when no node has the path
+};
+
+class ValueIndex;
+
 // What the node queries read and change: the input lines and node table they read, the
-// attribute table that every search reloads.
+// attribute table that every search reloads, and what they keep to answer faster.
 struct QueryContext {
   const InputLines& lines;
   const NodeTable& nodes;
   AttributeTable& attributes;
   SuffixMatches& suffixes;
+  ValueIndex& index;
 };
 
 std::int32_t GetNodePointer(QueryContext& context, std::int32_t nBegNode, std::int32_t nEndNode,
