@@ -5,6 +5,7 @@
 #include <pelmxml/text.hpp>
 
 #include <cstdint>
+#include <utility>
 #include <variant>
 
 namespace pelm {

@@ -5,12 +5,21 @@
 #include "parse/parser.hpp"
 
 namespace pelm {
+namespace {
+
+// Build reads the clock at every call, so an object cannot be made without one.
+std::shared_ptr<const Clock> Required(std::shared_ptr<const Clock> clock) {
+  if (clock == nullptr) throw Error(ErrorKind::InvalidArgument, "a component needs a clock");
+  return clock;
+}
+
+}  // namespace
 
 PELMXML::PELMXML() : PELMXML(HostClock()) {}
 
 // The creation step: the same as ClearKeywordTable followed by ClearOutput.
 PELMXML::PELMXML(std::shared_ptr<const Clock> clock)
-    : state_(std::make_unique<State>(std::move(clock))) {
+    : state_(std::make_unique<State>(Required(std::move(clock)))) {
   ClearKeywordTable();
   ClearOutput();
 }

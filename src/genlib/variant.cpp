@@ -1,5 +1,6 @@
 #include <pelmxml/variant.hpp>
 
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <string>
@@ -11,9 +12,6 @@ namespace {
 [[noreturn]] void Mismatch(const char* what) { throw Error(ErrorKind::Conversion, what); }
 
 String Ascii(std::string_view text) { return String(text.begin(), text.end()); }
-
-// The zero of an automation date, which reads as false like any other zero.
-constexpr DateTime kDateZero{1899, 12, 30, 0, 0, 0};
 
 // Numeric text as a number, with surrounding spaces and a leading sign allowed.
 bool ParseNumber(const String& text, double& number) {
@@ -31,7 +29,11 @@ bool ParseNumber(const String& text, double& number) {
     negative = digits.front() == '-';
     digits.remove_prefix(1);
   }
-  if (digits.empty() || digits.front() == '+' || digits.front() == '-') return false;
+  // Digits or a decimal point first: "inf" and "nan" are words, not numbers.
+  if (digits.empty() ||
+      !(std::isdigit(static_cast<unsigned char>(digits.front())) || digits.front() == '.')) {
+    return false;
+  }
   const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
   if (ec != std::errc() || ptr != digits.data() + digits.size()) return false;
   if (negative) number = -number;
@@ -133,7 +135,7 @@ bool ToTruth(const Variant& value) {
     case Variant::Type::Double:
       return value.AsDouble() != 0.0;
     case Variant::Type::Date:
-      return !(value.AsDate() == kDateZero);
+      Mismatch("a date has no truth value");
     case Variant::Type::String: {
       const String& text = value.AsString();
       if (EqualsIgnoringCase(text, "true")) return true;

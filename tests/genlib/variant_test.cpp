@@ -63,18 +63,25 @@ TEST(Variant, ToTruthReadsBooleansNumbersAndText) {
       {"text 0", Variant(u"0"), false},
       {"text -1", Variant(u"-1"), true},
       {"text with spaces", Variant(u" 2.5 "), true},
-      {"date zero", Variant(DateTime{1899, 12, 30, 0, 0, 0}), false},
-      {"date", Variant(DateTime{2010, 3, 15, 0, 0, 0}), true},
+      {"text exponent", Variant(u"1e3"), true},
+      {"text fraction only", Variant(u"-.0"), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     EXPECT_EQ(ToTruth(c.value), c.truth);
   }
-  for (const char16_t* text : {u"", u"yes", u"1x", u"--1", u"True "}) {
+  for (const char16_t* text :
+       {u"", u"yes", u"1x", u"--1", u"True ", u"inf", u"-nan", u"Infinity", u"0x1", u"."}) {
     SCOPED_TRACE(ToUtf8(text));
     EXPECT_TRUE(testing::FailsWith(ErrorKind::Conversion, [&] { ToTruth(Variant(text)); }));
   }
-  EXPECT_TRUE(testing::FailsWith(ErrorKind::Conversion, [] { ToTruth(Variant::Missing()); }));
+  // Neither an error value nor a date is among the values that have a truth value.
+  for (const Variant& other :
+       {Variant::Missing(), Variant::ErrorValue(kStatusOverflow),
+        Variant(DateTime{2010, 3, 15, 0, 0, 0}), Variant(DateTime{1899, 12, 30, 0, 0, 0})}) {
+    SCOPED_TRACE(static_cast<int>(other.type()));
+    EXPECT_TRUE(testing::FailsWith(ErrorKind::Conversion, [&] { ToTruth(other); }));
+  }
 }
 
 }  // namespace
