@@ -8,6 +8,7 @@
 
 #include <pelmxml/pelmxml.hpp>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace pelmcli {
@@ -56,6 +57,9 @@ std::optional<BuildRequest> ReadArguments(const std::vector<std::string>& argv) 
     }
   }
   if (request.templates.empty()) args.Fail("an envelope template is needed");
+  const auto stdinUses = std::count(request.keywordFiles.begin(), request.keywordFiles.end(), "-") +
+                         std::count(request.templates.begin(), request.templates.end(), "-");
+  if (stdinUses > 1) args.Fail("standard input (\"-\") can be read only once");
   return request;
 }
 
