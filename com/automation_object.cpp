@@ -165,6 +165,30 @@ HRESULT AutomationObject::CallFromTable(OperationId id, std::span<Argument> argu
   return ReportThroughErrorObject(outcome);
 }
 
+HRESULT AutomationObject::CallForResult(OperationId id, std::span<Argument> arguments,
+                                        BSTR& result) {
+  Variant value;
+  const HRESULT hr = CallFromTable(id, arguments, &value);
+  result = ToBstr(value.AsString());
+  return hr;
+}
+
+HRESULT AutomationObject::CallForResult(OperationId id, std::span<Argument> arguments,
+                                        LONG& result) {
+  Variant value;
+  const HRESULT hr = CallFromTable(id, arguments, &value);
+  result = value.AsInt32();
+  return hr;
+}
+
+HRESULT AutomationObject::CallForResult(OperationId id, std::span<Argument> arguments,
+                                        SHORT& result) {
+  Variant value;
+  const HRESULT hr = CallFromTable(id, arguments, &value);
+  result = value.AsInt16();
+  return hr;
+}
+
 HRESULT AutomationObject::AddInput(BSTR* cData, VARIANT* result) {
   if (cData == nullptr || result == nullptr) return E_POINTER;
   VariantInit(result);
@@ -181,10 +205,7 @@ HRESULT AutomationObject::AttributeNames(LONG* nBegNode, LONG* nEndNode, SHORT* 
   return Guarded([&] {
     Argument arguments[] = {Whole(nBegNode), Whole(nEndNode), Whole(nCount), Text(cElement),
                             Text(cAttribute)};
-    Variant value;
-    const HRESULT hr = CallFromTable(OperationId::AttributeNames, arguments, &value);
-    *result = ToBstr(value.AsString());
-    return hr;
+    return CallForResult(OperationId::AttributeNames, arguments, *result);
   });
 }
 
@@ -228,22 +249,14 @@ HRESULT AutomationObject::GetNodePointer(LONG* nBegNode, LONG* nEndNode, SHORT* 
   return Guarded([&] {
     Argument arguments[] = {Whole(nBegNode), Whole(nEndNode),  Whole(nCount),
                             Text(cElement),  Text(cAttribute), Optional(cValue)};
-    Variant value;
-    const HRESULT hr = CallFromTable(OperationId::GetNodePointer, arguments, &value);
-    *result = value.AsInt32();
-    return hr;
+    return CallForResult(OperationId::GetNodePointer, arguments, *result);
   });
 }
 
 HRESULT AutomationObject::MessageLineCount(SHORT* result) {
   if (result == nullptr) return E_POINTER;
   *result = 0;
-  return Guarded([&] {
-    Variant value;
-    const HRESULT hr = CallFromTable(OperationId::MessageLineCount, {}, &value);
-    *result = value.AsInt16();
-    return hr;
-  });
+  return Guarded([&] { return CallForResult(OperationId::MessageLineCount, {}, *result); });
 }
 
 HRESULT AutomationObject::MessageLine(SHORT* nLine, BSTR* result) {
@@ -251,10 +264,7 @@ HRESULT AutomationObject::MessageLine(SHORT* nLine, BSTR* result) {
   *result = nullptr;
   return Guarded([&] {
     Argument arguments[] = {Whole(nLine)};
-    Variant value;
-    const HRESULT hr = CallFromTable(OperationId::MessageLine, arguments, &value);
-    *result = ToBstr(value.AsString());
-    return hr;
+    return CallForResult(OperationId::MessageLine, arguments, *result);
   });
 }
 
@@ -265,10 +275,7 @@ HRESULT AutomationObject::NodeValue(LONG* nBegNode, LONG* nEndNode, SHORT* nCoun
   return Guarded([&] {
     Argument arguments[] = {Whole(nBegNode), Whole(nEndNode),  Whole(nCount),
                             Text(cElement),  Text(cAttribute), Optional(vDefault)};
-    Variant value;
-    const HRESULT hr = CallFromTable(OperationId::NodeValue, arguments, &value);
-    *result = ToBstr(value.AsString());
-    return hr;
+    return CallForResult(OperationId::NodeValue, arguments, *result);
   });
 }
 

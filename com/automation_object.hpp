@@ -59,6 +59,14 @@ class AutomationObject final : public _PELMXML, public ISupportErrorInfo {
   // Runs an operation for the method table; a failure goes to the error object.
   HRESULT CallFromTable(detail::OperationId id, std::span<detail::Argument> arguments,
                         Variant* result = nullptr) noexcept;
+  // The same for an operation with a result, stored as the method table hands it out; on failure
+  // the empty value of its type.
+  HRESULT CallForResult(detail::OperationId id, std::span<detail::Argument> arguments,
+                        BSTR& result);
+  HRESULT CallForResult(detail::OperationId id, std::span<detail::Argument> arguments,
+                        LONG& result);
+  HRESULT CallForResult(detail::OperationId id, std::span<detail::Argument> arguments,
+                        SHORT& result);
 
   LONG references_ = 1;
   PELMXML object_;

@@ -106,6 +106,22 @@ Variant EmptyResult(ResultType type) {
   return {};
 }
 
+// The five arguments that the three searching operations share, bound in their order.
+struct NodeSearch {
+  explicit NodeSearch(Binder& in)
+      : nBegNode(in.Whole32(0)),
+        nEndNode(in.Whole32(1)),
+        nCount(in.Whole16(2)),
+        cElement(in.Text(3)),
+        cAttribute(in.Text(4)) {}
+
+  std::int32_t nBegNode;
+  std::int32_t nEndNode;
+  std::int16_t nCount;
+  String cElement;
+  String cAttribute;
+};
+
 Variant Call(PELMXML& object, OperationId id, Binder& in) {
   switch (id) {
     case OperationId::AddInput: {
@@ -113,12 +129,9 @@ Variant Call(PELMXML& object, OperationId id, Binder& in) {
       return object.AddInput(cData);
     }
     case OperationId::AttributeNames: {
-      const auto nBegNode = in.Whole32(0);
-      const auto nEndNode = in.Whole32(1);
-      const auto nCount = in.Whole16(2);
-      const String cElement = in.Text(3);
-      const String cAttribute = in.Text(4);
-      return object.AttributeNames(nBegNode, nEndNode, nCount, cElement, cAttribute);
+      const NodeSearch search(in);
+      return object.AttributeNames(search.nBegNode, search.nEndNode, search.nCount, search.cElement,
+                                   search.cAttribute);
     }
     case OperationId::Build: {
       const String cAction = in.Text(0);
@@ -155,13 +168,10 @@ Variant Call(PELMXML& object, OperationId id, Binder& in) {
       return {};
     }
     case OperationId::GetNodePointer: {
-      const auto nBegNode = in.Whole32(0);
-      const auto nEndNode = in.Whole32(1);
-      const auto nCount = in.Whole16(2);
-      const String cElement = in.Text(3);
-      const String cAttribute = in.Text(4);
+      const NodeSearch search(in);
       const Variant cValue = in.Optional(5);
-      return object.GetNodePointer(nBegNode, nEndNode, nCount, cElement, cAttribute, cValue);
+      return object.GetNodePointer(search.nBegNode, search.nEndNode, search.nCount, search.cElement,
+                                   search.cAttribute, cValue);
     }
     case OperationId::MessageLineCount:
       return object.MessageLineCount();
@@ -170,13 +180,10 @@ Variant Call(PELMXML& object, OperationId id, Binder& in) {
       return object.MessageLine(nLine);
     }
     case OperationId::NodeValue: {
-      const auto nBegNode = in.Whole32(0);
-      const auto nEndNode = in.Whole32(1);
-      const auto nCount = in.Whole16(2);
-      const String cElement = in.Text(3);
-      const String cAttribute = in.Text(4);
+      const NodeSearch search(in);
       const Variant vDefault = in.Optional(5);
-      return object.NodeValue(nBegNode, nEndNode, nCount, cElement, cAttribute, vDefault);
+      return object.NodeValue(search.nBegNode, search.nEndNode, search.nCount, search.cElement,
+                              search.cAttribute, vDefault);
     }
     case OperationId::Parse:
       object.Parse();

@@ -266,6 +266,44 @@ void CheckServerModule(const std::wstring& expected, const wchar_t* beside) {
   }
 }
 
+// The registration entries beside the server path, and the version resource of the DLL.
+void CheckRegistrationAndVersion(const std::wstring& server) {
+  wchar_t clsid[39] = {};
+  StringFromGUID2(CLSID_PELMXML, clsid, 39);
+  auto value = [](const std::wstring& key, const wchar_t* name) {
+    wchar_t text[MAX_PATH] = {};
+    DWORD size = sizeof text;
+    if (RegGetValueW(HKEY_CLASSES_ROOT, key.c_str(), name, RRF_RT_REG_SZ, nullptr, text, &size) !=
+        ERROR_SUCCESS) {
+      return std::wstring();
+    }
+    return std::wstring(text);
+  };
+  const std::wstring classKey = std::wstring(L"CLSID\\") + clsid;
+  Check(value(classKey + L"\\InprocServer32", L"ThreadingModel") == L"Apartment",
+        "apartment threading model");
+  Check(value(classKey + L"\\ProgID", nullptr) == L"PELMXML_Project.PELMXML.1" &&
+            value(classKey + L"\\VersionIndependentProgID", nullptr) == L"PELMXML_Project.PELMXML",
+        "ProgIDs of the class");
+  Check(value(L"PELMXML_Project.PELMXML\\CLSID", nullptr) == clsid &&
+            value(L"PELMXML_Project.PELMXML.1\\CLSID", nullptr) == clsid &&
+            value(L"PELMXML_Project.PELMXML\\CurVer", nullptr) == L"PELMXML_Project.PELMXML.1",
+        "both ProgIDs name the class");
+
+  const DWORD size = GetFileVersionInfoSizeW(server.c_str(), nullptr);
+  std::vector<BYTE> data(size);
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  void* selfRegister = nullptr;
+  const bool read = size > 0 && GetFileVersionInfoW(server.c_str(), 0, size, data.data()) &&
+                    VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&fixed), &length);
+  Check(read && fixed->dwFileVersionMS == 0x00010000 && fixed->dwFileVersionLS == 0,
+        "file version 1.0");
+  Check(read && VerQueryValueW(data.data(), L"\\StringFileInfo\\040904B0\\OLESelfRegister",
+                               &selfRegister, &length),
+        "marked self-registering");
+}
+
 using CanUnloadNow = HRESULT(STDAPICALLTYPE*)();
 
 CanUnloadNow UnloadQuery() {
@@ -410,6 +448,17 @@ void Clear(std::vector<VARIANT>& arguments) {
 }
 
 void ThroughIDispatch(IDispatch* xml) {
+  UINT infoCount = 0;
+  ITypeInfo* info = nullptr;
+  TYPEATTR* attributes = nullptr;
+  Check(xml->GetTypeInfoCount(&infoCount) == S_OK && infoCount == 1 &&
+            xml->GetTypeInfo(0, LOCALE_USER_DEFAULT, &info) == S_OK &&
+            SUCCEEDED(info->GetTypeAttr(&attributes)) &&
+            IsEqualGUID(attributes->guid, IID__PELMXML),
+        "type information of the interface");
+  if (attributes != nullptr) info->ReleaseTypeAttr(attributes);
+  if (info != nullptr) info->Release();
+
   DISPID id = 0;
   LPOLESTR name = const_cast<LPOLESTR>(L"messagelinecount");
   Check(
@@ -509,6 +558,7 @@ int wmain(int argc, wchar_t** argv) {
   Check(SUCCEEDED(hr), "CoCreateInstance: " + Hex(hr));
   if (SUCCEEDED(hr)) {
     CheckServerModule(argv[1], argc == 3 ? argv[2] : nullptr);
+    CheckRegistrationAndVersion(argv[1]);
     const CanUnloadNow canUnload = UnloadQuery();
     Check(canUnload != nullptr && canUnload() == S_FALSE, "no unloading while an object lives");
 
