@@ -4,6 +4,7 @@
 
 #include "genlib/checked.hpp"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -41,8 +42,11 @@ double NumberFromText(const String& text) {
   }
   double number = 0;
   const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-  if (digits.empty() || digits.front() == '+' || digits.front() == '-' || ec != std::errc() ||
-      ptr != digits.data() + digits.size()) {
+  // Words such as inf and nan are no numbers here.
+  const bool numeric =
+      !digits.empty() &&
+      (digits.front() == '.' || std::isdigit(static_cast<unsigned char>(digits.front())));
+  if (!numeric || ec != std::errc() || ptr != digits.data() + digits.size()) {
     Mismatch("text is not a number");
   }
   return negative ? -number : number;

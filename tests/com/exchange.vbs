@@ -38,7 +38,7 @@ Const BadIndex = &H8002000B
 Const InvalidArg = &H80070057
 Const TypeMismatchStatus = &H80020005
 
-Dim xml, envelope, body, action, n, i, lines, line, reply, r, p, q, element, beg, fin, v
+Dim xml, envelope, action, n, i, lines, line, reply, r, p, q, element, beg, fin, v
 Set xml = CreateObject("PELMXML_Project.PELMXML")
 NoError "CreateObject"
 
@@ -129,6 +129,11 @@ ExpectFailure BadIndex, "Subscript out of range", "GetNodeBegEnd before Parse"
 Check beg = 1 And fin = 9, "nNodeBeg set before the failure, got " & beg & " and " & fin
 Check fresh.MessageLineCount = 0, "usable after a failure"
 NoError "after a failure"
+
+Dim unsized()
+fresh.Build "", unsized
+ExpectFailure BadIndex, "Subscript out of range", "a template that is no array yet"
+Check fresh.MessageLineCount = 0, "nothing changed by a null array"
 
 fresh.Build "", Array("", "[ID=]")
 ExpectFailure InvalidArg, "Invalid procedure call or argument", "removing from an empty line"
