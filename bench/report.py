@@ -244,6 +244,9 @@ def svg_chart(values):
     bar_w = panel_w / (len(sizes) * (len(CHART_SERIES) + 1.5))
     for p, layout in enumerate(layouts):
         x0 = left + p * panel_w
+        if p > 0:
+            parts.append(f'<line x1="{x0:.1f}" x2="{x0:.1f}" y1="{top}" y2="{top + plot_h}" '
+                         'stroke="#888888"/>')
         parts.append(f'<text x="{x0 + panel_w / 2:.1f}" y="{height - bottom + 34}" '
                      f'text-anchor="middle" font-weight="bold">{layout} layout</text>')
         for s, size in enumerate(sizes):
