@@ -31,7 +31,8 @@ const char* PugiType(const pugi::xml_node& root, const char* id) {
   return "";
 }
 
-void CountQueries(benchmark::State& state, int lookups) {
+void CountQueries(benchmark::State& state, const Corpus& corpus, int lookups) {
+  state.counters["responses"] = corpus.responses;
   state.counters["us_per_query"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * lookups / 1e6,
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -73,7 +74,7 @@ void PelmQueries(benchmark::State& state, Corpus& corpus, bool cold) {
       benchmark::DoNotOptimize(answer);
     }
   }
-  CountQueries(state, kLookups);
+  CountQueries(state, corpus, kLookups);
 }
 
 void PugiQueries(benchmark::State& state, const Corpus& corpus) {
@@ -88,7 +89,7 @@ void PugiQueries(benchmark::State& state, const Corpus& corpus) {
       benchmark::DoNotOptimize(answer);
     }
   }
-  CountQueries(state, kPeerLookups);
+  CountQueries(state, corpus, kPeerLookups);
 }
 
 }  // namespace

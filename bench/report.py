@@ -45,11 +45,13 @@ NAMES = {
 
 
 def load(path):
-    """Returns ({(case, layout, size, impl): value}, errors, context)."""
+    """Returns ({(case, layout, size, impl): value}, {key: Responses in the message}, errors,
+    context)."""
     with open(path, encoding="utf-8") as f:
         data = json.load(f)
     samples = {}
     medians = {}
+    responses = {}
     errors = []
     for run in data.get("benchmarks", []):
         parts = run.get("run_name", run["name"]).split("/")
@@ -60,6 +62,8 @@ def load(path):
             errors.append("/".join(key) + ": " + run.get("error_message", "error"))
             continue
         counter = METRICS[key[0]][0]
+        if "responses" in run and run.get("aggregate_name", "median") == "median":
+            responses[key] = run["responses"]
         if counter not in run:
             continue
         if run.get("run_type") == "aggregate":
@@ -72,7 +76,7 @@ def load(path):
     for key in values:
         if METRICS[key[0]][0] == "bytes_per_second":
             values[key] /= MEGABYTE
-    return values, errors, data.get("context", {})
+    return values, responses, errors, data.get("context", {})
 
 
 def size_order(size):
@@ -92,7 +96,7 @@ def fmt_ratio(ratio):
     return f"{ratio:.2f}x" if ratio < 10 else f"{ratio:,.0f}x"
 
 
-def comparisons(values):
+def comparisons(values, responses):
     """Yields rows (case, message, pelmxml value, peer name, peer value, ratio, target, holds);
     the ratio says how many times pelmxml does better than the peer."""
     rows = []
@@ -144,13 +148,19 @@ def comparisons(values):
         ratio = small / large
         rows.append(("Keywords", "30000 keys", large, "10 keys", small, ratio,
                      ">= 0.67x (same time)", "yes" if ratio >= 2 / 3 else "**no**"))
-    # Lookups grow at most logarithmically: per-lookup time from 1 MB to 16 MB, index built.
+    # Lookups grow at most logarithmically: the time per lookup, index built, from the small
+    # message to the large one may grow as the logarithm of the number of Responses.
     one = values.get(("Query", "joined", "1MB", "pelmxml_warm"))
     sixteen = values.get(("Query", "joined", "16MB", "pelmxml_warm"))
-    if one is not None and sixteen is not None:
-        ratio = one / sixteen
-        rows.append(("Query growth", "joined, 16 MB vs 1 MB", sixteen, "same lookups at 1 MB", one,
-                     ratio, ">= 0.5x (log n)", "yes" if ratio >= 0.5 else "**no**"))
+    n_one = responses.get(("Query", "joined", "1MB", "pelmxml_warm"))
+    n_sixteen = responses.get(("Query", "joined", "16MB", "pelmxml_warm"))
+    if one and sixteen and n_one and n_sixteen and n_one > 1:
+        allowed = math.log(n_sixteen) / math.log(n_one)
+        growth = sixteen / one
+        rows.append(("Query growth", "joined, 16MB vs 1MB", sixteen, "same lookups at 1MB", one,
+                     allowed / growth, f">= 1x (log n allows {allowed:.2f}x, linear "
+                     f"{n_sixteen / n_one:.0f}x; grew {growth:.2f}x)",
+                     "yes" if growth <= allowed else "**no**"))
     for layout in ("normal", "joined"):
         for size in ("1MB", "16MB", "128MB"):
             mine = values.get(("Memory", layout, size, "pelmxml"))
@@ -161,7 +171,7 @@ def comparisons(values):
     return rows
 
 
-def markdown(values, errors, context, chart):
+def markdown(values, responses, errors, context, chart):
     out = []
     when = context.get("date", "")
     cpus = context.get("num_cpus", "?")
@@ -175,7 +185,7 @@ def markdown(values, errors, context, chart):
         out.append("")
     out.append("| Case | Message | pelmxml | Compared with | Its result | Ratio | Target | Holds |")
     out.append("|---|---|---:|---|---:|---:|---|---|")
-    for case, message, mine, peer, theirs, ratio, target, holds in comparisons(values):
+    for case, message, mine, peer, theirs, ratio, target, holds in comparisons(values, responses):
         unit = METRICS.get(case.split()[0], (None, "", True))[1]
         if case == "Memory limit":
             unit = "bytes per input byte"
@@ -278,7 +288,7 @@ def main():
     parser.add_argument("--chart")
     args = parser.parse_args()
 
-    values, errors, context = load(args.results)
+    values, responses, errors, context = load(args.results)
     if not values:
         sys.exit(f"{args.results}: no results")
     chart_link = None
@@ -291,7 +301,7 @@ def main():
                 chart_link = os.path.relpath(args.chart, os.path.dirname(args.readme) or ".")
             else:
                 chart_link = os.path.basename(args.chart)
-    text = markdown(values, errors, context, chart_link)
+    text = markdown(values, responses, errors, context, chart_link)
     if args.markdown:
         with open(args.markdown, "w", encoding="utf-8") as f:
             f.write(text)
