@@ -6,9 +6,9 @@
 
 namespace pelm::com {
 
-// The name under which script hosts create the class and which error reports name as source.
+// The name under which script hosts create the class and which error reports name as source;
+// the class has one version, so it is its version-independent name too.
 inline constexpr const wchar_t* kProgId = L"PELMXML_Project.PELMXML";
-inline constexpr const wchar_t* kVersionedProgId = L"PELMXML_Project.PELMXML.1";
 
 std::wstring ModulePath();
 

@@ -12,6 +12,8 @@ namespace pelm::com {
 namespace {
 
 constexpr SYSKIND kSysKind = sizeof(void*) == 8 ? SYS_WIN64 : SYS_WIN32;
+// The registry view of the server of the other bitness.
+constexpr REGSAM kOtherView = sizeof(void*) == 8 ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
 constexpr WORD kLibraryMajor = 9;
 constexpr WORD kLibraryMinor = 0;
 constexpr LCID kLibraryLocale = 0x0409;
@@ -43,13 +45,21 @@ HRESULT RemoveKey(const std::wstring& key) {
   return HRESULT_FROM_WIN32(status);
 }
 
-bool KeyExists(const std::wstring& key) {
+bool KeyExists(HKEY root, const std::wstring& key, REGSAM view = 0) {
   HKEY handle = nullptr;
-  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) {
+  if (RegOpenKeyExW(root, key.c_str(), 0, KEY_READ | view, &handle) != ERROR_SUCCESS) {
     return false;
   }
   RegCloseKey(handle);
   return true;
+}
+
+// Whether the server of the other bitness is registered, machine-wide or for this user. The
+// classes root does not tell the views apart, the two roots behind it do.
+bool OtherBitnessRegistered() {
+  const std::wstring key = L"Software\\Classes\\" + ClassKey() + L"\\InprocServer32";
+  return KeyExists(HKEY_LOCAL_MACHINE, key, kOtherView) ||
+         KeyExists(HKEY_CURRENT_USER, key, kOtherView);
 }
 
 HRESULT WriteClassEntries(const std::wstring& path) {
@@ -63,14 +73,11 @@ HRESULT WriteClassEntries(const std::wstring& path) {
       {classKey, nullptr, L"PELMXML"},
       {classKey + L"\\InprocServer32", nullptr, path},
       {classKey + L"\\InprocServer32", L"ThreadingModel", L"Apartment"},
-      {classKey + L"\\ProgID", nullptr, kVersionedProgId},
+      {classKey + L"\\ProgID", nullptr, kProgId},
       {classKey + L"\\VersionIndependentProgID", nullptr, kProgId},
       {classKey + L"\\TypeLib", nullptr, Text(LIBID_PELMXML_Project)},
-      {kVersionedProgId, nullptr, L"PELMXML"},
-      {std::wstring(kVersionedProgId) + L"\\CLSID", nullptr, classId},
       {kProgId, nullptr, L"PELMXML"},
       {std::wstring(kProgId) + L"\\CLSID", nullptr, classId},
-      {std::wstring(kProgId) + L"\\CurVer", nullptr, kVersionedProgId},
   };
   for (const auto& entry : entries) {
     const HRESULT hr = SetValue(entry.key, entry.name, entry.value);
@@ -92,7 +99,7 @@ HRESULT RegisterLibrary(const std::wstring& path) {
 HRESULT UnregisterLibrary() {
   const std::wstring entryKey = L"TypeLib\\" + Text(LIBID_PELMXML_Project) + L"\\9.0\\409\\" +
                                 (kSysKind == SYS_WIN64 ? L"win64" : L"win32");
-  if (!KeyExists(entryKey)) return S_OK;
+  if (!KeyExists(HKEY_CLASSES_ROOT, entryKey)) return S_OK;
   return UnRegisterTypeLib(LIBID_PELMXML_Project, kLibraryMajor, kLibraryMinor, kLibraryLocale,
                            kSysKind);
 }
@@ -114,13 +121,14 @@ STDAPI DllRegisterServer() {
 
 STDAPI DllUnregisterServer() {
   try {
-    using pelm::com::RemoveKey;
-    HRESULT hr = pelm::com::UnregisterLibrary();
-    for (const std::wstring& key :
-         {pelm::com::ClassKey(), std::wstring(pelm::com::kVersionedProgId),
-          std::wstring(pelm::com::kProgId)}) {
-      const HRESULT removed = RemoveKey(key);
-      if (SUCCEEDED(hr)) hr = removed;
+    using namespace pelm::com;
+    HRESULT hr = UnregisterLibrary();
+    const HRESULT removed = RemoveKey(ClassKey());
+    if (SUCCEEDED(hr)) hr = removed;
+    // Both bitnesses share the ProgID key; it stays while the other one is registered.
+    if (!OtherBitnessRegistered()) {
+      const HRESULT progId = RemoveKey(kProgId);
+      if (SUCCEEDED(hr)) hr = progId;
     }
     return hr;
   } catch (...) {

@@ -29,6 +29,8 @@ else
   status=1
 fi
 ctest --preset windows-x64 -L unregister || status=1
+# The 32-bit server is still created by its ProgID, which both share.
+ctest --preset windows-x86 -R jscript -FS _registered -FC _registered || status=1
 ctest --preset windows-x86 -L unregister || status=1
 wineserver -w
 exit "$status"

@@ -282,13 +282,10 @@ void CheckRegistrationAndVersion(const std::wstring& server) {
   const std::wstring classKey = std::wstring(L"CLSID\\") + clsid;
   Check(value(classKey + L"\\InprocServer32", L"ThreadingModel") == L"Apartment",
         "apartment threading model");
-  Check(value(classKey + L"\\ProgID", nullptr) == L"PELMXML_Project.PELMXML.1" &&
+  Check(value(classKey + L"\\ProgID", nullptr) == L"PELMXML_Project.PELMXML" &&
             value(classKey + L"\\VersionIndependentProgID", nullptr) == L"PELMXML_Project.PELMXML",
         "ProgIDs of the class");
-  Check(value(L"PELMXML_Project.PELMXML\\CLSID", nullptr) == clsid &&
-            value(L"PELMXML_Project.PELMXML.1\\CLSID", nullptr) == clsid &&
-            value(L"PELMXML_Project.PELMXML\\CurVer", nullptr) == L"PELMXML_Project.PELMXML.1",
-        "both ProgIDs name the class");
+  Check(value(L"PELMXML_Project.PELMXML\\CLSID", nullptr) == clsid, "the ProgID names the class");
 
   const DWORD size = GetFileVersionInfoSizeW(server.c_str(), nullptr);
   std::vector<BYTE> data(size);
