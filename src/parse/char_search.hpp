@@ -12,6 +12,15 @@ namespace pelm::detail {
 // The first `ch` in [text, text + size), or nullptr. The scanners skip whole runs with these.
 inline const unsigned char* FindUnit(const unsigned char* text, std::size_t size,
                                      unsigned char ch) noexcept {
+#if defined(__SSE2__)
+  // Most runs between tags are short: one look at 16 bytes saves the call.
+  if (size >= 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+    const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(static_cast<char>(ch))));
+    if (mask != 0) return text + __builtin_ctz(static_cast<unsigned>(mask));
+    return static_cast<const unsigned char*>(std::memchr(text + 16, ch, size - 16));
+  }
+#endif
   return static_cast<const unsigned char*>(std::memchr(text, ch, size));
 }
 

@@ -41,9 +41,17 @@ class InputLines {
   LineText Line(std::int32_t j) const {
     if (!hasSlots_ || j < 0 || j > Count()) ThrowIndex("input line outside the store");
     if (j == 0) return {};
-    const StoredLine& line = lines_[static_cast<std::size_t>(j) - 1];
-    return {line.data, static_cast<std::size_t>(line.sizeAndWidth & ~kWideBit),
-            (line.sizeAndWidth & kWideBit) != 0};
+    return Text(lines_[static_cast<std::size_t>(j) - 1]);
+  }
+
+  // Calls visit(line, j) for the lines 1 to Count() in order.
+  template <class F>
+  void ForEachLine(F&& visit) const {
+    lines_.ForEachRun(0, lines_.size(),
+                      [&](const StoredLine* run, std::size_t first, std::size_t n) {
+                        for (std::size_t k = 0; k < n; ++k)
+                          visit(Text(run[k]), static_cast<std::int32_t>(first + k + 1));
+                      });
   }
 
  private:
@@ -55,6 +63,11 @@ class InputLines {
     std::uint64_t sizeAndWidth;
   };
   static constexpr std::uint64_t kWideBit = std::uint64_t{1} << 63;
+
+  static LineText Text(const StoredLine& line) noexcept {
+    return {line.data, static_cast<std::size_t>(line.sizeAndWidth & ~kWideBit),
+            (line.sizeAndWidth & kWideBit) != 0};
+  }
 
   struct Block {
     std::unique_ptr<char16_t[]> units;

@@ -30,18 +30,6 @@ void NodeTable::Reset(std::int32_t highestSlot) {
   ++generation_;
 }
 
-void NodeTable::PopNode(OpenNodes& open, std::int32_t nLine, std::int32_t nPos) {
-  NodeRecord& node = Innermost(open);
-  node.nEndLine = nLine;
-  node.nEndPos = nPos;
-  node.nLastNode = count_;
-  if (open.nLevel >= 1) {
-    open.cPath = paths_.RemovePiece(open.cPath, open.nLevel);
-    open.cOpenPath.pop_back();
-  }
-  Decrement(open.nLevel, "depth below -32768");
-}
-
 const NodeRecord& NodeTable::Slot(std::int32_t i) const {
   if (i < 0 || i > highestSlot_) ThrowIndex("node outside the node table");
   if (i > count_) return kEmptyRecord;

@@ -52,7 +52,17 @@ class NodeTable {
     records_.push_back({cPath, 0, nLine, nPos, nLine, nPos, nLevel, cMarker});
   }
 
-  void PopNode(OpenNodes& open, std::int32_t nLine, std::int32_t nPos);
+  void PopNode(OpenNodes& open, std::int32_t nLine, std::int32_t nPos) {
+    NodeRecord& node = Innermost(open);
+    node.nEndLine = nLine;
+    node.nEndPos = nPos;
+    node.nLastNode = count_;
+    if (open.nLevel >= 1) {
+      open.cPath = paths_.RemovePiece(open.cPath, open.nLevel);
+      open.cOpenPath.resize(open.cOpenPath.size() - 1);
+    }
+    Decrement(open.nLevel, "depth below -32768");
+  }
 
   void MarkNodeEnd(const OpenNodes& open, std::int32_t nLine, std::int32_t nPos) {
     NodeRecord& node = Innermost(open);

@@ -5,6 +5,10 @@
 
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace pelm::detail {
 namespace {
 
@@ -34,17 +38,23 @@ class Scanner {
     nodes_.PushNode(open_.cPath, open_.nLevel, marker, tagLine_, tagPos_);
   }
 
-  // The element path with `piece` set at depth `level`. Siblings mostly repeat the name of the
-  // node recorded last at their depth, so that answer is tried first. It is kept only when its
-  // last piece is the piece set, which then tells it apart from the answer for any other piece.
+  // The element path with `piece` set at depth `level`. A message repeats a few kinds of node
+  // at each depth, so the answers given last at the depth are tried first. An answer is kept only
+  // when its last piece is the piece set, which then tells it apart from the answer for any
+  // other piece.
   PathId Extend(PathId path, std::int16_t level, std::u16string_view piece, bool plain) {
     const auto depth = static_cast<std::size_t>(level);
-    if (depth >= lastAtDepth_.size()) lastAtDepth_.resize(depth + 1, {PathTable::kNone, 0});
-    Extended& last = lastAtDepth_[depth];
-    if (last.from == path && SameText(paths_.LastPiece(last.to), piece)) return last.to;
+    if (depth >= lastAtDepth_.size()) lastAtDepth_.resize(depth + 1);
+    Recent& recent = lastAtDepth_[depth];
+    for (const Extended& last : recent.answers) {
+      if (last.from == path && SameText(paths_.LastPiece(last.to), piece)) return last.to;
+    }
     const PathId extended =
         plain ? paths_.SetPlainPiece(path, level, piece) : paths_.SetPiece(path, level, piece);
-    if (SameText(paths_.LastPiece(extended), piece)) last = {path, extended};
+    if (SameText(paths_.LastPiece(extended), piece)) {
+      recent.answers[recent.next] = {path, extended};
+      recent.next = (recent.next + 1) % kRecentAnswers;
+    }
     return extended;
   }
 
@@ -86,10 +96,31 @@ class Scanner {
     char16_t buffer[kLongest];
     const std::size_t limit = std::min(n, i + kLongest);
     std::size_t end = i;
-    for (; end < limit; ++end) {
-      const Ch c = s[end];
-      if (c < 64 && ((kStops >> c) & 1) != 0) break;
-      buffer[end - i] = c;
+#if defined(__SSE2__)
+    // A name of up to 15 bytes is found and widened in one step.
+    if constexpr (sizeof(Ch) == 1) {
+      if (i + 16 <= n) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const auto is = [&chunk](char c) { return _mm_cmpeq_epi8(chunk, _mm_set1_epi8(c)); };
+        const __m128i stops = _mm_or_si128(
+            _mm_or_si128(_mm_or_si128(is(' '), is('>')), _mm_or_si128(is('/'), is('.'))),
+            _mm_or_si128(is('\r'), is('\n')));
+        const int mask = _mm_movemask_epi8(stops);
+        if (mask != 0) {
+          const __m128i zero = _mm_setzero_si128();
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(buffer), _mm_unpacklo_epi8(chunk, zero));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(buffer + 8), _mm_unpackhi_epi8(chunk, zero));
+          end = i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+        }
+      }
+    }
+#endif
+    if (end == i) {
+      for (; end < limit; ++end) {
+        const Ch c = s[end];
+        if (c < 64 && ((kStops >> c) & 1) != 0) break;
+        buffer[end - i] = c;
+      }
     }
     if (end == i || end == limit || (s[end] != u' ' && s[end] != u'>')) return false;
     const std::u16string_view name(buffer, end - i);
@@ -115,13 +146,19 @@ class Scanner {
   }
 
   struct Extended {
-    PathId from, to;
+    PathId from = PathTable::kNone;
+    PathId to = 0;
+  };
+  static constexpr std::size_t kRecentAnswers = 4;
+  struct Recent {
+    Extended answers[kRecentAnswers];
+    std::size_t next = 0;
   };
 
   NodeTable& nodes_;
   PathTable& paths_;
   OpenNodes open_;
-  std::vector<Extended> lastAtDepth_;
+  std::vector<Recent> lastAtDepth_;
   State state_ = State::Text;
   String name_;
   std::int32_t afterLt_ = kNoChar;
@@ -228,8 +265,7 @@ void Parse(const InputLines& lines, NodeTable& nodes) {
     NodeTable& nodes;
     ~ReleaseSpare() { nodes.ReleaseSpare(); }
   } release{nodes};
-  for (std::int32_t j = 1; j <= count; ++j) {
-    const LineText line = lines.Line(j);
+  lines.ForEachLine([&](const LineText& line, std::int32_t j) {
     const std::size_t size = std::min(line.size, kLongestLine);
     if (line.wide) {
       scanner.ScanLine(line.Wide(), size, j);
@@ -238,7 +274,7 @@ void Parse(const InputLines& lines, NodeTable& nodes) {
     }
     // The position counter cannot step past the last character of such a line.
     if (line.size >= kLongestLine) ThrowOverflow("input line too long");
-  }
+  });
   if (count == std::numeric_limits<std::int32_t>::max()) ThrowOverflow("too many input lines");
 }
 

@@ -12,9 +12,21 @@ namespace pelm::detail {
 
 using PathId = std::uint32_t;
 
-// Equality of two short texts in one block compare.
+// Equality of two short texts, four characters at a time.
 inline bool SameText(std::u16string_view a, std::u16string_view b) noexcept {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+  if (a.size() != b.size()) return false;
+  std::size_t i = 0;
+  for (; i + 4 <= a.size(); i += 4) {
+    std::uint64_t x;
+    std::uint64_t y;
+    std::memcpy(&x, a.data() + i, sizeof x);
+    std::memcpy(&y, b.data() + i, sizeof y);
+    if (x != y) return false;
+  }
+  for (; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
 }
 
 // The distinct element paths of a node table, each stored once as its last piece and the path
