@@ -16,15 +16,12 @@ struct AttributeEntry {
 };
 
 // The attributes of the node loaded last: entries 1 to nAttributeCount, slot 0 implied. A reset
-// keeps the storage of the entries for the next load.
+// keeps the storage of the entries for the next load. Nothing reads the table before a search
+// has reset it, so a new table needs no state of its own for having no slots.
 class AttributeTable {
  public:
-  void Reset() noexcept {
-    count_ = 0;
-    hasSlots_ = true;
-  }
+  void Reset() noexcept { count_ = 0; }
   std::int16_t Count() const noexcept { return count_; }
-  bool HasSlots() const noexcept { return hasSlots_; }
   const AttributeEntry& Entry(std::int16_t i) const noexcept { return entries_[i - 1]; }
 
   // A new last entry with the name and an empty value; an overflow error for the 32768th.
@@ -34,7 +31,6 @@ class AttributeTable {
   }
 
  private:
-  bool hasSlots_ = false;
   std::int16_t count_ = 0;
   std::vector<AttributeEntry> entries_;
 };

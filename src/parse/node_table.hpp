@@ -71,7 +71,6 @@ class NodeTable {
   }
 
   std::int32_t Count() const noexcept { return count_; }
-  bool HasSlots() const noexcept { return highestSlot_ >= 0; }
   std::int32_t HighestSlot() const noexcept { return highestSlot_; }  // -1 without slots
   // Slot i; an index error outside the slots.
   const NodeRecord& Slot(std::int32_t i) const;
@@ -81,8 +80,6 @@ class NodeTable {
   std::uint64_t Generation() const noexcept { return generation_; }
   PathTable& Paths() noexcept { return paths_; }
   const PathTable& Paths() const noexcept { return paths_; }
-  // Stored slots 0 to Count(), for searches that walk them in bulk.
-  const BlockArray<NodeRecord>& Records() const noexcept { return records_; }
 
  private:
   NodeRecord& Innermost(const OpenNodes& open) {
