@@ -171,14 +171,28 @@ def comparisons(values, responses):
     return rows
 
 
+def cpu_model():
+    """The processor's name, when this machine says it; the run is reported where it ran."""
+    try:
+        with open("/proc/cpuinfo", encoding="utf-8") as f:
+            for line in f:
+                if line.startswith("model name"):
+                    return line.split(":", 1)[1].strip() + ", "
+    except OSError:
+        pass
+    return ""
+
+
 def markdown(values, responses, errors, context, chart):
     out = []
     when = context.get("date", "")
     cpus = context.get("num_cpus", "?")
     mhz = context.get("mhz_per_cpu", "?")
-    out.append(f"Run of {when} on {cpus} CPUs at {mhz} MHz; medians of the repetitions. "
-               "MB = 2^20 bytes of the UTF-8 message; a ratio says how many times pelmxml does "
-               "better than the peer (above 1: pelmxml is faster or smaller).")
+    load = context.get("load_avg", [])
+    load_text = f", load average {load[0]:.1f} at the start" if load else ""
+    out.append(f"Run of {when} on {cpu_model()}{cpus} CPUs at {mhz} MHz{load_text}; medians "
+               "of the repetitions. MB = 2^20 bytes of the UTF-8 message; a ratio says how many "
+               "times pelmxml does better than the peer (above 1: pelmxml is faster or smaller).")
     out.append("")
     if errors:
         out.append("Cases that failed: " + "; ".join(errors))

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the benchmarks, runs every case with repetitions, and writes the results into the
-# README (tables and chart) and bench/results/. Extra arguments go to the benchmark program,
+# README (tables and chart; the raw results and the chart go to bench/results/). Extra arguments go to the benchmark program,
 # e.g. --benchmark_filter=Parse.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,4 +20,4 @@ build/bench/bench/pelmxml_bench --benchmark_repetitions="${PELMXML_BENCH_REPETIT
 
 step "write the report"
 python3 bench/report.py bench/results/results.json --readme README.md \
-  --markdown bench/results/results.md --chart bench/results/throughput.svg
+  --chart bench/results/throughput.svg
