@@ -94,7 +94,7 @@ HRESULT AutomationObject::GetTypeInfo(UINT index, LCID, ITypeInfo** info) {
   if (info == nullptr) return E_POINTER;
   *info = nullptr;
   if (index != 0) return DISP_E_BADINDEX;
-  return LoadTypeInfo(info);
+  return Guarded([&] { return LoadTypeInfo(info); });
 }
 
 HRESULT AutomationObject::GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID,
@@ -134,8 +134,9 @@ HRESULT AutomationObject::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPA
     const UINT count = given.cArgs;
     std::vector<Argument> arguments;
     arguments.reserve(count);
-    for (UINT i = 0; i < count; ++i)
+    for (UINT i = 0; i < count; ++i) {
       arguments.push_back(ArgumentFromVariant(given.rgvarg[count - 1 - i]));
+    }
 
     const detail::Outcome outcome = detail::Invoke(object_, *operation, arguments);
     if (outcome.wroteOutputs) {
