@@ -135,6 +135,15 @@ class Scanner {
     return true;
   }
 
+  // The next ">" from position i, with the previous character brought up to it; nullptr when
+  // the line ends first.
+  template <class Ch>
+  const Ch* FindTagEnd(const Ch* s, std::size_t n, std::size_t i) {
+    const Ch* gt = FindUnit(s + i, n - i, static_cast<Ch>(u'>'));
+    TakePrevious(s + i, gt != nullptr ? gt : s + n);
+    return gt;
+  }
+
   template <class Ch>
   void TakePrevious(const Ch* first, const Ch* last) {
     while (last != first) {
@@ -200,12 +209,8 @@ void Scanner::ScanLine(const Ch* s, std::size_t n, std::int32_t j) {
         break;
       }
       case State::Tag: {
-        const Ch* gt = FindUnit(s + i, n - i, static_cast<Ch>(u'>'));
-        if (gt == nullptr) {
-          TakePrevious(s + i, s + n);
-          return;
-        }
-        TakePrevious(s + i, gt);
+        const Ch* gt = FindTagEnd(s, n, i);
+        if (gt == nullptr) return;
         i = static_cast<std::size_t>(gt - s);
         if (prev_ == u'/' || afterLt_ == u'?') CloseInnermost(j, position(i));
         state_ = State::Text;
@@ -215,12 +220,8 @@ void Scanner::ScanLine(const Ch* s, std::size_t n, std::int32_t j) {
       case State::Name: {
         if (afterLt_ == u'/') {
           // An end tag: nothing but its ">" counts.
-          const Ch* gt = FindUnit(s + i, n - i, static_cast<Ch>(u'>'));
-          if (gt == nullptr) {
-            TakePrevious(s + i, s + n);
-            return;
-          }
-          TakePrevious(s + i, gt);
+          const Ch* gt = FindTagEnd(s, n, i);
+          if (gt == nullptr) return;
           i = static_cast<std::size_t>(gt - s);
           EndName({}, j, position(i));
           ++i;
