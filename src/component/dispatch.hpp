@@ -15,8 +15,6 @@ namespace pelm::detail {
 // Statuses of the dispatch itself, beside those of the operations' own failures.
 inline constexpr Status kStatusBadParamCount =
     static_cast<Status>(0x8002000E);  // DISP_E_BADPARAMCOUNT
-inline constexpr Status kStatusMemberNotFound =
-    static_cast<Status>(0x80020003);  // DISP_E_MEMBERNOTFOUND
 inline constexpr Status kStatusOutOfMemory = static_cast<Status>(0x8007000E);  // E_OUTOFMEMORY
 inline constexpr Status kStatusUnexpected = static_cast<Status>(0x8000FFFF);   // E_UNEXPECTED
 
