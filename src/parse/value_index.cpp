@@ -6,36 +6,59 @@
 
 namespace pelm::detail {
 
+bool ValueIndex::Key::Current(const QueryContext& context) const noexcept {
+  return nodeGeneration == context.nodes.Generation() &&
+         lineGeneration == context.lines.Generation();
+}
+
 bool ValueIndex::Key::Is(const QueryContext& context, const PathTest& matches,
                          std::u16string_view attribute) const {
-  return nodeGeneration == context.nodes.Generation() &&
-         lineGeneration == context.lines.Generation() && suffix == matches.Suffix() &&
-         compared == matches.Compared() && cAttribute == attribute;
+  return Current(context) && suffix == matches.Suffix() && compared == matches.Compared() &&
+         cAttribute == attribute;
+}
+
+ValueIndex::Index* ValueIndex::Serving(QueryContext& context, const PathTest& matches,
+                                       std::u16string_view cAttribute) {
+  std::erase_if(indexes_, [&](const auto& index) { return !index->key.Current(context); });
+  std::erase_if(asked_, [&](const Key& key) { return !key.Current(context); });
+  const auto is = [&](const Key& key) { return key.Is(context, matches, cAttribute); };
+  auto index = std::find_if(indexes_.begin(), indexes_.end(),
+                            [&](const auto& candidate) { return is(candidate->key); });
+  if (index == indexes_.end()) {
+    // A search asked once runs linearly; an index pays when it is asked again.
+    const auto asked = std::find_if(asked_.begin(), asked_.end(), is);
+    if (asked == asked_.end()) {
+      asked_.insert(asked_.begin(),
+                    Key{context.nodes.Generation(), context.lines.Generation(), matches.Suffix(),
+                        String(matches.Compared()), String(cAttribute)});
+      if (asked_.size() > kAsked) asked_.pop_back();
+      return nullptr;
+    }
+    asked_.erase(asked);
+    indexes_.push_back(Build(context, matches, cAttribute));
+    index = indexes_.end() - 1;
+  }
+  std::rotate(indexes_.begin(), index, index + 1);
+  if (indexes_.size() > kIndexes) indexes_.pop_back();
+  return indexes_.front().get();
 }
 
 std::optional<std::int32_t> ValueIndex::Search(QueryContext& context, const PathTest& matches,
                                                std::u16string_view cAttribute,
                                                std::u16string_view wanted, std::int64_t first,
                                                std::int64_t last, std::int16_t nCount) {
-  if (!ready_ || !built_.Is(context, matches, cAttribute)) {
-    // A search asked once runs linearly; the index pays when it is asked again.
-    if (!asked_.Is(context, matches, cAttribute)) {
-      asked_ = {context.nodes.Generation(), context.lines.Generation(), matches.Suffix(),
-                String(matches.Compared()), String(cAttribute)};
-      return std::nullopt;
-    }
-    Build(context, matches, cAttribute);
-  }
+  const Index* index = Serving(context, matches, cAttribute);
+  if (index == nullptr) return std::nullopt;
   if (first > last) return 0;
   const std::int64_t end = std::min<std::int64_t>(last, context.nodes.HighestSlot());
 
   // The pass that ends the search: the nCount-th node with the value from `first` on.
   const auto [from, to] = std::equal_range(
-      entries_.begin(), entries_.end(), wanted, [this](const auto& a, const auto& b) {
+      index->entries.begin(), index->entries.end(), wanted, [index](const auto& a, const auto& b) {
         if constexpr (std::is_same_v<std::decay_t<decltype(a)>, Entry>) {
-          return ValueOf(a) < b;
+          return index->ValueOf(a) < b;
         } else {
-          return a < ValueOf(b);
+          return a < index->ValueOf(b);
         }
       });
   const auto at = std::lower_bound(from, to, first,
@@ -45,10 +68,12 @@ std::optional<std::int32_t> ValueIndex::Search(QueryContext& context, const Path
   if (to - at > skip && at[skip].node <= end) stop = at[skip].node;
 
   // A candidate before it whose attributes cannot be loaded fails the search there.
-  const auto failure = std::lower_bound(failures_.begin(), failures_.end(), first);
-  if (failure != failures_.end() && *failure <= end && (stop < 0 || *failure < stop)) {
+  const auto failure = std::lower_bound(index->failures.begin(), index->failures.end(), first);
+  if (failure != index->failures.end() && *failure <= end && (stop < 0 || *failure < stop)) {
     GetAttributes(*failure, context.nodes, context.lines, context.attributes);
-    ready_ = false;  // it failed when built; the load cannot succeed now
+    // The load failed when the index was built and cannot succeed now; should it, the linear
+    // search takes over.
+    indexes_.erase(indexes_.begin());
     return std::nullopt;
   }
   if (stop >= 0) {
@@ -58,39 +83,39 @@ std::optional<std::int32_t> ValueIndex::Search(QueryContext& context, const Path
     return node;
   }
   // Nothing found: the table holds the last candidate of the range.
-  const auto after = std::upper_bound(candidates_.begin(), candidates_.end(), end);
-  if (after != candidates_.begin() && after[-1] >= first) {
+  const auto after = std::upper_bound(index->candidates.begin(), index->candidates.end(), end);
+  if (after != index->candidates.begin() && after[-1] >= first) {
     GetAttributes(after[-1], context.nodes, context.lines, context.attributes);
   }
   if (last > context.nodes.HighestSlot()) ThrowIndex("node outside the node table");
   return 0;
 }
 
-void ValueIndex::Build(QueryContext& context, const PathTest& matches,
-                       std::u16string_view cAttribute) {
-  built_ = asked_;
-  ready_ = true;
-  candidates_.clear();
-  failures_.clear();
-  entries_.clear();
-  values_.clear();
+std::unique_ptr<ValueIndex::Index> ValueIndex::Build(QueryContext& context, const PathTest& matches,
+                                                     std::u16string_view cAttribute) {
+  auto index = std::make_unique<Index>();
+  index->key = {context.nodes.Generation(), context.lines.Generation(), matches.Suffix(),
+                String(matches.Compared()), String(cAttribute)};
   const NodeTable& nodes = context.nodes;
   for (std::int32_t i = 1; i <= nodes.HighestSlot(); ++i) {
     if (!matches(nodes.Slot(i).path)) continue;
-    candidates_.push_back(i);
+    index->candidates.push_back(i);
     try {
       GetAttributes(i, nodes, context.lines, scratch_);
     } catch (const Error&) {
-      failures_.push_back(i);
+      index->failures.push_back(i);
       continue;
     }
     if (const AttributeEntry* entry = FirstMatch(scratch_, cAttribute)) {
-      entries_.push_back({values_.size(), entry->cAttrValue.size(), i});
-      values_ += entry->cAttrValue;
+      index->entries.push_back({index->values.size(), entry->cAttrValue.size(), i});
+      index->values += entry->cAttrValue;
     }
   }
-  std::stable_sort(entries_.begin(), entries_.end(),
-                   [this](const Entry& a, const Entry& b) { return ValueOf(a) < ValueOf(b); });
+  const Index& built = *index;
+  std::stable_sort(
+      index->entries.begin(), index->entries.end(),
+      [&built](const Entry& a, const Entry& b) { return built.ValueOf(a) < built.ValueOf(b); });
+  return index;
 }
 
 }  // namespace pelm::detail

@@ -90,10 +90,11 @@ TEST(ValueIndex, AnswersAsTheLinearSearch) {
   const std::int32_t slots = warm.nodes.HighestSlot() + 1;
   const String elements[] = {u"JMF.R", u"*R", u"*"};
   const String attributes[] = {u"ID", u"{id}"};
-  for (int round = 0; round < 1800; ++round) {
-    // Each pattern pair is asked many times over, so the index serves all but its first.
-    const String& element = elements[round / 300 % 3];
-    const String& attribute = attributes[round / 900];
+  for (int round = 0; round < 1200; ++round) {
+    // Three kinds of search in turn, which indexes serve side by side; then six, more than are
+    // kept, so that indexes are dropped and built again.
+    const String& element = elements[round % 3];
+    const String& attribute = attributes[round < 600 ? 0 : round / 3 % 2];
     const String wanted = u"R" + FromUtf8(std::to_string(random() % 42));
     const auto beg = static_cast<std::int32_t>(random() % (slots + 20)) - 10;
     const auto end = static_cast<std::int32_t>(random() % (slots + 20)) - 10;
