@@ -3,6 +3,10 @@
 
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace pelm {
 namespace {
 
@@ -10,18 +14,40 @@ namespace {
   throw Error(ErrorKind::Conversion, "malformed UTF-8 at byte offset " + std::to_string(offset));
 }
 
+// Messages are mostly ASCII: widens the leading run of ASCII bytes a block at a time and
+// returns how many bytes it took; dst moves past what it wrote.
+std::size_t WidenAscii(const unsigned char* bytes, std::size_t size, char16_t*& dst) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  while (size - i >= 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+    if (_mm_movemask_epi8(block) != 0) break;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_unpacklo_epi8(block, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 8), _mm_unpackhi_epi8(block, zero));
+    i += 16;
+    dst += 16;
+  }
+#endif
+  while (i < size && bytes[i] < 0x80) *dst++ = bytes[i++];
+  return i;
+}
+
 }  // namespace
 
 String FromUtf8(std::string_view utf8) {
-  String out;
-  out.reserve(utf8.size());
   const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
   const std::size_t size = utf8.size();
+  // Never more 16-bit units than bytes; the surplus is cut off at the end.
+  String out(size, u'\0');
+  char16_t* dst = out.data();
   std::size_t i = 0;
   while (i < size) {
+    i += WidenAscii(bytes + i, size - i, dst);
+    if (i == size) break;
     const unsigned char lead = bytes[i];
     if (lead < 0x80) {
-      out.push_back(static_cast<char16_t>(lead));
+      *dst++ = lead;
       ++i;
       continue;
     }
@@ -47,13 +73,14 @@ String FromUtf8(std::string_view utf8) {
     if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) Malformed(i);
     if (code >= 0x10000) {
       code -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+      *dst++ = static_cast<char16_t>(0xD800 + (code >> 10));
+      *dst++ = static_cast<char16_t>(0xDC00 + (code & 0x3FF));
     } else {
-      out.push_back(static_cast<char16_t>(code));
+      *dst++ = static_cast<char16_t>(code);
     }
     i += length;
   }
+  out.resize(static_cast<std::size_t>(dst - out.data()));
   return out;
 }
 

@@ -41,6 +41,27 @@ TEST(Text, MalformedUtf8IsAConversionErrorNamingTheOffset) {
   }
 }
 
+// ASCII runs are widened in blocks: every alignment of a non-ASCII character and of a fault
+// against the block boundaries must give the same answer.
+TEST(Text, EveryAlignmentOfAsciiRunsDecodesAlike) {
+  for (std::size_t run = 0; run <= 40; ++run) {
+    SCOPED_TRACE(run);
+    const std::string ascii(run, 'x');
+    const std::string utf8 = ascii + "\xC3\xA9" + ascii + "\xF0\x9F\x98\x80" + ascii;
+    String expected = String(run, u'x') + String{0x00E9} + String(run, u'x') +
+                      String{0xD83D, 0xDE00} + String(run, u'x');
+    EXPECT_EQ(FromUtf8(utf8), expected);
+    EXPECT_EQ(ToUtf8(expected), utf8);
+    const std::string offset = "offset " + std::to_string(run);
+    try {
+      FromUtf8(ascii + "\x80" + ascii);
+      ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+      EXPECT_NE(std::string(e.what()).find(offset), std::string::npos) << e.what();
+    }
+  }
+}
+
 TEST(Text, UnpairedSurrogatesBecomeReplacementCharacters) {
   EXPECT_EQ(ToUtf8(String{u'a', 0xD800, u'b'}),
             "a\xEF\xBF\xBD"
