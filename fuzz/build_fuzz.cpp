@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                  u"type", u"Body", u"init", u"HELLO"};
   FuzzedDataProvider in(data, size);
   const String& action = kActions[in.ConsumeIntegralInRange<std::size_t>(0, kActions.size() - 1)];
-  const auto retain = in.ConsumeIntegralInRange(0, 2);
+  const auto retain = in.ConsumeIntegralInRange(0, 3);
   const bool bodyCall = in.ConsumeBool();
   std::vector<String> lines = fuzz::Lines(fuzz::Text(in.ConsumeRemainingBytesAsString()));
 
@@ -49,9 +49,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (first < lines.size() && lines[first].empty()) ++first;
   lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(first));
   const StringArray tmpl = StringArray::Lines(lines);
-  const Variant bRetainFormat = retain == 0 ? Variant::Missing() : Variant(retain == 2);
+  // Left out, false, true, or a text that reads as no truth value.
+  const Variant bRetainFormat = retain == 0   ? Variant::Missing()
+                                : retain == 3 ? Variant(u"maybe")
+                                              : Variant(retain == 2);
 
-  const auto kinds = {ErrorKind::Overflow, ErrorKind::InvalidArgument};
+  const auto kinds = {ErrorKind::Overflow, ErrorKind::InvalidArgument, ErrorKind::Conversion};
   const bool built = fuzz::Answers(kinds, [&] { xml.Build(action, tmpl, bRetainFormat); });
   const bool bodyBuilt =
       bodyCall && fuzz::Answers(kinds, [&] { xml.Build(u"BODY", tmpl, bRetainFormat); });
@@ -60,6 +63,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::int16_t n = 1; n <= count; ++n) {
     const String line = xml.MessageLine(n);
     fuzz::Require(line.size() >= 2 && line.ends_with(u"\r\n"), "a message line lacks CR LF");
+  }
+  const bool expands = action != u"INIT" && action != u"init" && action != u"HELLO";
+  if (retain == 3 && ExpandedLines(lines) > 0) {
+    fuzz::Require(!(built && expands) && !bodyBuilt,
+                  "a bRetainFormat of no truth value was accepted");
   }
   if (built && (!bodyCall || bodyBuilt)) {
     const std::int32_t bodyLines = bodyCall ? ExpandedLines(lines) : 0;

@@ -100,6 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto nCount = in.ConsumeIntegralInRange<std::int16_t>(-2, 4);
   const auto pick = in.ConsumeIntegral<std::uint16_t>();
   const auto suffixLength = in.ConsumeIntegralInRange<std::size_t>(0, 12);
+  const auto valueKind = in.ConsumeIntegralInRange(0, 3);
   const std::vector<String> lines = fuzz::Lines(fuzz::Text(in.ConsumeRemainingBytesAsString()));
   const auto lineCount = static_cast<std::int32_t>(lines.size());
 
@@ -131,10 +132,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (raw.find(u'\t') != String::npos) {
     const String element = GenLib::GetPiece(raw, u"\t", 1);
     const String attribute = GenLib::GetPiece(raw, u"\t", 2);
-    const String value = GenLib::GetPiece(raw, u"\t", 3);
+    // The wanted value and default as text, left out, null (no text at all) or a number.
+    const Variant value = valueKind == 0   ? Variant(GenLib::GetPiece(raw, u"\t", 3))
+                          : valueKind == 1 ? Variant::Missing()
+                          : valueKind == 2 ? Variant::Null()
+                                           : Variant(std::int32_t{7});
+    if (valueKind == 2) {
+      Require(fuzz::FailsWith(
+                  ErrorKind::Conversion,
+                  [&] { xml.GetNodePointer(nBeg, nEnd, nCount, element, attribute, value); }) &&
+                  fuzz::FailsWith(
+                      ErrorKind::Conversion,
+                      [&] { xml.NodeValue(nBeg, nEnd, nCount, element, attribute, value); }),
+              "a null value or default was converted to text");
+    }
     ExpectSearch(xml, nBeg, nEnd, nCount, element);
     std::int32_t found = 0;
-    const auto kinds = {ErrorKind::Index, ErrorKind::Overflow};
+    const auto kinds = {ErrorKind::Index, ErrorKind::Overflow, ErrorKind::Conversion};
     if (fuzz::Answers(
             kinds,
             [&] { found = xml.GetNodePointer(nBeg, nEnd, nCount, element, attribute, value); }) &&

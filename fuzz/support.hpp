@@ -74,4 +74,16 @@ bool Answers(std::initializer_list<ErrorKind> allowed, F&& call) {
   }
 }
 
+// Whether the call fails with a pelm::Error of exactly this kind; any other error is a finding.
+template <class F>
+bool FailsWith(ErrorKind kind, F&& call) {
+  try {
+    call();
+    return false;
+  } catch (const Error& e) {
+    if (e.kind() != kind) Fail(e.what());
+    return true;
+  }
+}
+
 }  // namespace pelm::fuzz

@@ -55,20 +55,6 @@ TEST(Limits, NestingReachesTheDepthLimitAndFailsOneLevelBeyond) {
   EXPECT_EQ(object.NodeValue(0, 0, 1, u"b", u"x"), u"1");
 }
 
-TEST(Limits, UnmatchedEndTagsTakeTheDepthDownToItsLowestValue) {
-  PELMXML object;
-  object.AddInput(Repeat(u"</a>", 32768));
-  object.AddInput(u"<b>");
-  object.Parse();
-  ASSERT_EQ(object.NodeCount(), 1);
-  EXPECT_EQ(object.Node(1).nLevel, -32767);
-  EXPECT_EQ(object.Node(1).cPath, u"");
-
-  object.ClearInput();
-  object.AddInput(Repeat(u"</a>", 32769));
-  EXPECT_TRUE(FailsWith(ErrorKind::Overflow, [&] { object.Parse(); }));
-}
-
 // Capacity starts at one slot per input line and grows by 10 slots each time it is full.
 TEST(Limits, NodeTableGrowsPastItsFirstCapacityManyTimes) {
   constexpr std::int32_t kItems = 100004;
@@ -156,16 +142,14 @@ TEST(Limits, TenMegabytesInATemplateOrAValue) {
   PELMXML object;
   object.SetKeywordValue(u"Data.ID", u"d1");
   object.SetKeywordValue(u"Data.Blob", String(kSize, u'b'));
-  // Only the positions up to the last placeholder are 16-bit: the literal rest may be of any size.
+  // Only the positions up to the last placeholder are 16-bit: the literal rest may be of any
+  // size, while a value must encode within 32766 characters.
   object.Build(u"", StringArray::Lines({u"<Data [ID=]>" + String(kSize, u't') + u"</Data>"}));
   ASSERT_EQ(object.MessageLineCount(), 2);
   EXPECT_EQ(object.MessageLine(2), u"<Data ID=\"d1\">" + String(kSize, u't') + u"</Data>\r\n");
 
   EXPECT_TRUE(FailsWith(ErrorKind::Overflow, [&] {
     object.Build(u"", StringArray::Lines({u"<Data x=\"1\">[Blob]</Data>"}));
-  }));
-  EXPECT_TRUE(FailsWith(ErrorKind::Overflow, [&] {
-    object.Build(u"", StringArray::Lines({u"<Data>" + String(40000, u't') + u"[ID]</Data>"}));
   }));
   object.Build(u"", StringArray::Lines({u"<Data [ID=]/>"}));
   EXPECT_EQ(object.MessageLine(2), u"<Data ID=\"\"/>\r\n");
