@@ -16,32 +16,27 @@ namespace {
 constexpr std::size_t kSmallestBlockUnits = std::size_t{1} << 12;
 constexpr std::size_t kLargestBlockUnits = std::size_t{1} << 20;
 
-bool FitsEightBits(const char16_t* text, std::size_t size) noexcept {
+// Copies the text with one byte a character; false when a character does not fit 8 bits, and
+// then what was written is of no use.
+bool NarrowCopy(const char16_t* text, std::size_t size, unsigned char* out) noexcept {
   std::size_t i = 0;
+  char16_t high = 0;
 #if defined(__SSE2__)
-  __m128i high = _mm_setzero_si128();
+  __m128i highs = _mm_setzero_si128();
   const __m128i mask = _mm_set1_epi16(static_cast<short>(0xFF00));
-  for (; i + 8 <= size; i += 8) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-    high = _mm_or_si128(high, _mm_and_si128(chunk, mask));
-  }
-  if (_mm_movemask_epi8(_mm_cmpeq_epi8(high, _mm_setzero_si128())) != 0xFFFF) return false;
-#endif
-  char16_t rest = 0;
-  for (; i < size; ++i) rest |= text[i];
-  return rest < 0x100;
-}
-
-void NarrowCopy(const char16_t* text, std::size_t size, unsigned char* out) noexcept {
-  std::size_t i = 0;
-#if defined(__SSE2__)
   for (; i + 16 <= size; i += 16) {
     const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + 8));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(low, high));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + 8));
+    highs = _mm_or_si128(highs, _mm_and_si128(_mm_or_si128(low, next), mask));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(low, next));
   }
+  if (_mm_movemask_epi8(_mm_cmpeq_epi8(highs, _mm_setzero_si128())) != 0xFFFF) return false;
 #endif
-  for (; i < size; ++i) out[i] = static_cast<unsigned char>(text[i]);
+  for (; i < size; ++i) {
+    high |= text[i];
+    out[i] = static_cast<unsigned char>(text[i]);
+  }
+  return high < 0x100;
 }
 
 }  // namespace
@@ -54,16 +49,17 @@ String LineText::ToString() const {
 void InputLines::AddInput(std::u16string_view cData) {
   std::int32_t count = Count();
   Increment(count, "too many input lines");
-  const bool wide = !FitsEightBits(cData.data(), cData.size());
-  StoredLine line{nullptr, cData.size() | (wide ? kWideBit : 0)};
+  StoredLine line{nullptr, cData.size()};
   if (!cData.empty()) {
-    void* storage = Allocate(wide ? cData.size() * 2 : cData.size());
-    if (wide) {
-      std::memcpy(storage, cData.data(), cData.size() * 2);
-    } else {
-      NarrowCopy(cData.data(), cData.size(), static_cast<unsigned char*>(storage));
+    // The usual line fits 8 bits and is copied in the same pass that finds out; another one
+    // gives its room back and is stored as it is.
+    line.data = Allocate(cData.size());
+    if (!NarrowCopy(cData.data(), cData.size(), static_cast<unsigned char*>(Storage(line)))) {
+      used_ -= (cData.size() + 1) / 2;
+      line.data = Allocate(cData.size() * 2);
+      std::memcpy(Storage(line), cData.data(), cData.size() * 2);
+      line.sizeAndWidth |= kWideBit;
     }
-    line.data = storage;
   }
   lines_.push_back(line);
   hasSlots_ = true;
