@@ -3,6 +3,7 @@
 #include <pelmxml/genlib.hpp>
 
 #include "build/entities.hpp"
+#include "genlib/char_search.hpp"
 #include "genlib/checked.hpp"
 
 #include <optional>
@@ -12,6 +13,13 @@ namespace {
 
 constexpr std::u16string_view kTimeStampKey = u"JMF.TimeStamp";
 constexpr std::size_t kNotFound = std::u16string_view::npos;
+
+// The index of the first ch in line from index from on, or kNotFound.
+std::size_t Find(std::u16string_view line, char16_t ch, std::size_t from = 0) {
+  if (from >= line.size()) return kNotFound;
+  const char16_t* found = FindUnit(line.data() + from, line.size() - from, ch);
+  return found == nullptr ? kNotFound : static_cast<std::size_t>(found - line.data());
+}
 
 // The upper case of the characters whose upper case can spell an action word.
 char16_t UpperCase(char16_t c) {
@@ -76,11 +84,11 @@ class LineExpander {
  private:
   // A start tag with a space before its ">" names the element for this and later lines.
   void TakeElementName(std::u16string_view line) {
-    const Int16 f = Position(line.find(u'<'));
+    const Int16 f = Position(Find(line, u'<'));
     if (f == 0) return;
     const std::size_t from = static_cast<std::size_t>(After(f) - 1);
-    const Int16 h = Position(line.find(u' ', from));
-    const Int16 l = Position(line.find(u'>', from));
+    const Int16 h = Position(Find(line, u' ', from));
+    const Int16 l = Position(Find(line, u'>', from));
     if (h != 0 && l != 0 && h < l) {
       element_.assign(line.substr(from, static_cast<std::size_t>(h - f - 1)));
     }
@@ -92,11 +100,11 @@ class LineExpander {
     Int16 g = 0;  // the "]" that closed the last placeholder
     for (;;) {
       const std::size_t from = static_cast<std::size_t>(After(g) - 1);
-      const Int16 h = Position(line.find(u'[', from));
+      const Int16 h = Position(Find(line, u'[', from));
       if (h == 0) return from;
       out_.append(line.substr(from, static_cast<std::size_t>(h - 1) - from));
       const std::size_t textStart = static_cast<std::size_t>(After(h) - 1);
-      const std::size_t close = line.find(u']', textStart);
+      const std::size_t close = Find(line, u']', textStart);
       // A "[" that nothing closes stays literal text, together with the rest of the line.
       if (close == kNotFound) return textStart - 1;
       g = Position(close);
@@ -108,17 +116,22 @@ class LineExpander {
     const bool attribute = !text.empty() && text.back() == u'=';
     const std::u16string_view name = attribute ? text.substr(0, text.size() - 1) : text;
     key_.assign(element_).append(1, u'.').append(name);
-    const String value = EncodeEntities(keywords_.FindKeywordValue(key_));
+    const std::u16string_view value = keywords_.FindKeywordValue(key_);
     if (!attribute) {
-      out_.append(value);
-    } else if (value == kRemoveMarker) {
+      AppendEncodedEntities(out_, value);
+      return;
+    }
+    // Encoding leaves the marker as it is and turns any other value into something else.
+    if (value == kRemoveMarker) {
       if (out_.empty()) {
         throw Error(ErrorKind::InvalidArgument, "no character before a removed attribute");
       }
       out_.pop_back();
-    } else {
-      out_.append(name).append(u"=\"").append(value).append(1, u'"');
+      return;
     }
+    out_.append(name).append(u"=\"");
+    AppendEncodedEntities(out_, value);
+    out_.push_back(u'"');
   }
 
   bool RetainFormat() {

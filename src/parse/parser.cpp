@@ -1,7 +1,7 @@
 #include "parse/parser.hpp"
 
 #include "genlib/checked.hpp"
-#include "parse/char_search.hpp"
+#include "genlib/char_search.hpp"
 
 #include <limits>
 
