@@ -26,33 +26,39 @@ void CheckPosition(std::size_t index) {
 
 }  // namespace
 
-String EncodeEntities(View cText) {
+void AppendEncodedEntities(String& out, View cText) {
   // The counter runs from 1 to the length and then one step further.
   if (!cText.empty())
     Add<Int16>(To16(cText.size(), "text too long to encode"), 1, "text too long to encode");
-  String out;
-  out.reserve(cText.size());
   std::size_t copied = 0;
-  for (std::size_t at = cText.find_first_of(u"&<>\""); at != kNone;
-       at = cText.find_first_of(u"&<>\"", copied)) {
-    out.append(cText.substr(copied, at - copied));
+  for (std::size_t at = 0; at < cText.size(); ++at) {
+    View reference;
     switch (cText[at]) {
       case u'&':
-        out.append(u"&amp;");
+        reference = u"&amp;";
         break;
       case u'<':
-        out.append(u"&lt;");
+        reference = u"&lt;";
         break;
       case u'>':
-        out.append(u"&gt;");
+        reference = u"&gt;";
+        break;
+      case u'"':
+        reference = u"&quot;";
         break;
       default:
-        out.append(u"&quot;");
-        break;
+        continue;
     }
+    out.append(cText.substr(copied, at - copied)).append(reference);
     copied = at + 1;
   }
   out.append(cText.substr(copied));
+}
+
+String EncodeEntities(View cText) {
+  String out;
+  out.reserve(cText.size());
+  AppendEncodedEntities(out, cText);
   return out;
 }
 
