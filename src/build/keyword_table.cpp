@@ -2,33 +2,78 @@
 
 #include "genlib/checked.hpp"
 
+#include <cstring>
+
 namespace pelm::detail {
 
 void KeywordTable::ClearKeywordTable() noexcept {
   slots_ = {};
-  index_ = {};
+  buckets_ = {};
+}
+
+std::uint32_t KeywordTable::HashKey(std::u16string_view key) noexcept {
+  std::uint64_t hash = 0x9E3779B97F4A7C15u ^ key.size();
+  const char16_t* units = key.data();
+  std::size_t left = key.size();
+  for (; left >= 4; units += 4, left -= 4) {
+    std::uint64_t word;
+    std::memcpy(&word, units, sizeof word);
+    hash = (hash ^ word) * 0xFF51AFD7ED558CCDu;
+    hash ^= hash >> 32;
+  }
+  std::uint64_t tail = 0;
+  std::memcpy(&tail, units, left * sizeof(char16_t));
+  hash = (hash ^ tail) * 0xC4CEB9FE1A85EC53u;
+  hash ^= hash >> 29;
+  return static_cast<std::uint32_t>(hash);
+}
+
+KeywordTable::Bucket& KeywordTable::BucketOf(std::u16string_view key, std::uint32_t hash) noexcept {
+  const std::size_t mask = buckets_.size() - 1;
+  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+    Bucket& bucket = buckets_[at];
+    if (bucket.slot < 0) return bucket;
+    if (bucket.hash == hash && slots_[static_cast<std::size_t>(bucket.slot)].entry.cKey == key) {
+      return bucket;
+    }
+  }
+}
+
+void KeywordTable::Grow() {
+  std::vector<Bucket> old = std::move(buckets_);
+  buckets_.assign(old.empty() ? 16 : old.size() * 2, Bucket{0, -1});
+  const std::size_t mask = buckets_.size() - 1;
+  for (const Bucket& bucket : old) {
+    if (bucket.slot < 0) continue;
+    std::size_t at = bucket.hash & mask;
+    while (buckets_[at].slot >= 0) at = (at + 1) & mask;
+    buckets_[at] = bucket;
+  }
 }
 
 void KeywordTable::SetKeywordValue(std::u16string_view cKeyWord, std::u16string_view cKeyValue) {
-  const auto found = index_.find(cKeyWord);
-  if (found != index_.end()) {
-    Slot& slot = slots_[found->second];
+  if ((slots_.size() + 1) * 2 > buckets_.size()) Grow();
+  const std::uint32_t hash = HashKey(cKeyWord);
+  Bucket& bucket = BucketOf(cKeyWord, hash);
+  const bool found = bucket.slot >= 0;
+  if (found) {
+    Slot& slot = slots_[static_cast<std::size_t>(bucket.slot)];
     slot.entry.cValueList.assign(cKeyValue);
     slot.entry.nNextValue = 1;
     slot.nextOffset = 0;
   }
   StepPastLastEntry();
-  if (found == index_.end()) {
-    index_.emplace(String(cKeyWord), slots_.size());
+  if (!found) {
+    bucket = {hash, static_cast<std::int32_t>(slots_.size())};
     slots_.push_back({{String(cKeyWord), String(cKeyValue), 1}, 0});
   }
 }
 
 std::u16string_view KeywordTable::FindKeywordValue(std::u16string_view cKey) {
   std::u16string_view result = kRemoveMarker;
-  const auto found = index_.find(cKey);
-  if (found != index_.end()) {
-    Slot& slot = slots_[found->second];
+  const Bucket* bucket = buckets_.empty() ? nullptr : &BucketOf(cKey, HashKey(cKey));
+  if (bucket != nullptr && bucket->slot >= 0) {
+    Slot& slot = slots_[static_cast<std::size_t>(bucket->slot)];
     const std::u16string_view value = slot.entry.cValueList;
     std::size_t next = std::u16string_view::npos;
     result = {};

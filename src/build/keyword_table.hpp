@@ -4,9 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace pelm::detail {
@@ -42,18 +40,22 @@ class KeywordTable {
     KeywordEntry entry;
     std::size_t nextOffset;  // where piece nNextValue starts; npos once the pieces ran out
   };
-  struct KeyHash {
-    using is_transparent = void;
-    std::size_t operator()(std::u16string_view key) const noexcept {
-      return std::hash<std::u16string_view>{}(key);
-    }
+  // The index: open addressing over the key hashes, so that a lookup touches one bucket array
+  // and the slot it finds.
+  struct Bucket {
+    std::uint32_t hash;
+    std::int32_t slot;  // -1 for an empty bucket
   };
+  static std::uint32_t HashKey(std::u16string_view key) noexcept;
+  // The bucket holding the key, or the empty bucket where it would go.
+  Bucket& BucketOf(std::u16string_view key, std::uint32_t hash) noexcept;
+  void Grow();
 
   // The scan counter's step past the last entry, which a table of 32767 entries cannot take.
   void StepPastLastEntry() const;
 
   std::vector<Slot> slots_;
-  std::unordered_map<String, std::size_t, KeyHash, std::equal_to<>> index_;  // key -> slot
+  std::vector<Bucket> buckets_;  // a power of two in size, at most half full
 };
 
 }  // namespace pelm::detail
