@@ -1,0 +1,518 @@
+#include <pelmxml/pelmxml.hpp>
+
+#include <gtest/gtest.h>
+
+#include "parse/attribute_table.hpp"
+#include "parse/input_lines.hpp"
+#include "parse/message_generator.hpp"
+#include "parse/node_query.hpp"
+#include "parse/node_table.hpp"
+#include "parse/parser.hpp"
+#include "parse/reference_model.hpp"
+#include "parse/value_index.hpp"
+
+#include <functional>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace pelm {
+namespace {
+
+using testing::ReferenceModel;
+
+// The reading side as the component holds it, with its tables in reach.
+struct Optimised {
+  detail::InputLines input;
+  detail::NodeTable nodes;
+  detail::AttributeTable attributes;
+  detail::SuffixMatches suffixes;
+  detail::ValueIndex index;
+  detail::QueryContext Queries() { return {input, nodes, attributes, suffixes, index}; }
+};
+
+struct Outcome {
+  std::optional<ErrorKind> error;
+  String result;
+  friend bool operator==(const Outcome&, const Outcome&) = default;
+};
+
+Outcome Run(const std::function<String()>& call) {
+  try {
+    return {std::nullopt, call()};
+  } catch (const Error& e) {
+    return {e.kind(), {}};
+  }
+}
+
+String Number(std::int64_t n) {
+  const std::string digits = std::to_string(n);
+  return String(digits.begin(), digits.end());
+}
+
+std::string Quote(std::u16string_view text) {
+  std::ostringstream out;
+  out << "u\"";
+  for (char16_t c : text) {
+    if (c == u'"' || c == u'\\') {
+      out << '\\' << static_cast<char>(c);
+    } else if (c >= 0x20 && c < 0x7F) {
+      out << static_cast<char>(c);
+    } else {
+      out << "\\x" << std::hex << static_cast<int>(c) << std::dec << "\"u\"";
+    }
+  }
+  out << '"';
+  return out.str();
+}
+
+std::string Describe(const Outcome& o) {
+  if (o.error) return "error " + std::to_string(static_cast<int>(*o.error));
+  return Quote(o.result);
+}
+
+std::string Describe(const Variant& v) {
+  if (v.IsMissing()) return "missing";
+  if (v.type() == Variant::Type::Null) return "null";
+  return Quote(ToText(v)) + " (type " + std::to_string(static_cast<int>(v.type())) + ")";
+}
+
+// Text that exercises every row of both scanners: tag openers and closers, spaces next to tabs,
+// line ends inside tags, quotes of both kinds, entity references, names holding ".".
+// clang-format off
+const char16_t* const kFragments[] = {
+    u"<", u">", u"/", u"</", u"<!", u"<!--", u"-->", u"<?", u"?>", u"/>", u" />", u"/ >",
+    u" ", u"  ", u"\t", u"\r", u"\n", u"=", u"\"", u"'",
+    u"a", u"b", u"JMF", u"Query", u"Param", u"Name", u"NAME", u"FileName",
+    u"a.b", u".", u"x.", u".y", u"<a>", u"</a>", u"<a/>", u"<b ", u"<?pi?>", u"<?xml ",
+    u" Name=\"A\"", u" Value='1'", u" Type=\"X\"", u" k=\"\"", u" e f = \"3\"", u"c=\"1\"d=\"2\"",
+    u"&amp;", u"&", u";", u"&lt;x;", u"&quot;", u"text", u"\u00e9", u"\u4e2d", u"{", u"}"};
+// clang-format on
+
+class Trial {
+ public:
+  explicit Trial(std::uint32_t seed) : random_(seed) {}
+
+  // Runs one generated session; false after the first difference.
+  bool Session() {
+    // A new object has no node table at all, and no input store until the first line.
+    if (OneIn(4)) {
+      Search();
+      BegEnd();
+    }
+    for (const String& line : Lines())
+      Do("AddInput(" + Quote(line) + ")", [&] { return AddInput(line); });
+    Do("Parse", [&] { return Parse(); });
+    for (int step = 0; step < 60 && ok_; ++step) {
+      const std::size_t pick = Below(100);
+      if (pick < 45) {
+        Search();
+      } else if (pick < 60) {
+        Value();
+      } else if (pick < 70) {
+        Names();
+      } else if (pick < 80) {
+        BegEnd();
+      } else if (pick < 86) {
+        Do("Parse", [&] { return Parse(); });
+      } else if (pick < 94) {
+        const String line = Line();
+        Do("AddInput(" + Quote(line) + ")", [&] { return AddInput(line); });
+      } else if (pick < 95) {
+        Do("ClearInput", [&] {
+          ClearInput();
+          return Outcome{};
+        });
+      } else {
+        // The lines again, all or the first ones, some changed: the node table keeps the old
+        // positions, and nodes on the lines that are gone can no longer be loaded.
+        std::vector<String> lines = reference_.InputLines();
+        if (lines.size() > 1) {
+          lines.resize(OneIn(2) ? lines.size() : 1 + Below(lines.size()));
+          lines.erase(lines.begin());
+          if (OneIn(2) && !lines.empty()) Mutate(lines);
+        }
+        std::string call = "ClearInput, then the lines";
+        for (const String& line : lines) call += " " + Quote(line);
+        Do(call, [&] {
+          ClearInput();
+          for (const String& line : lines) AddInput(line);
+          return Outcome{};
+        });
+      }
+    }
+    return ok_;
+  }
+
+ private:
+  std::size_t Below(std::size_t n) { return random_() % n; }
+  bool OneIn(std::size_t n) { return Below(n) == 0; }
+  std::int32_t Between(std::int32_t low, std::int32_t high) {
+    return low + static_cast<std::int32_t>(Below(static_cast<std::size_t>(high - low + 1)));
+  }
+
+  String Line() {
+    String line;
+    for (std::size_t n = Below(10); n > 0; --n) line += kFragments[Below(std::size(kFragments))];
+    return line;
+  }
+
+  std::vector<String> Lines() {
+    std::vector<String> lines;
+    if (OneIn(2)) {
+      for (std::size_t n = Below(12); n > 0; --n) lines.push_back(Line());
+      return lines;
+    }
+    testing::MessageGenerator generator(static_cast<std::uint32_t>(random_()));
+    for (const std::string& line : generator.Message()) lines.push_back(FromUtf8(line));
+    for (std::size_t n = Below(6); n > 0; --n) Mutate(lines);
+    return lines;
+  }
+
+  void Mutate(std::vector<String>& lines) {
+    String& line = lines[Below(lines.size())];
+    const std::size_t at = Below(line.size() + 1);
+    switch (Below(5)) {
+      case 0:
+        line.insert(at, kFragments[Below(std::size(kFragments))]);
+        break;
+      case 1:
+        if (at < line.size()) line.erase(at, 1);
+        break;
+      case 2: {  // a line end in the middle of the line
+        const String rest = line.substr(at);
+        line.resize(at);
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(&line - lines.data()) + 1, rest);
+        break;
+      }
+      case 3:
+        for (char16_t& c : line) {
+          if (c == u' ' && OneIn(3)) c = u'\t';
+        }
+        break;
+      default:
+        if (at < line.size()) line[at] = OneIn(2) ? u'"' : u'\'';
+        break;
+    }
+  }
+
+  // Patterns taken from what the current node table holds, and some that match nothing.
+  void Harvest() {
+    paths_.assign({u"", u"JMF.Query", u"a.b", u"x"});
+    names_.assign({u"", u"Name", u"{name}", u"{}", u"{", u"}", u"Missing"});
+    values_.assign({u"", u"A", u"1", u"zz"});
+    ReferenceModel copy = reference_;
+    const auto& nodes = copy.Nodes();
+    for (std::int32_t i = 1; i <= copy.NodeCount(); ++i) {
+      paths_.push_back(nodes[static_cast<std::size_t>(i)].cPath);
+      try {
+        copy.GetAttributes(i);
+      } catch (const Error&) {
+      }
+      for (const auto& a : copy.Attributes()) {
+        names_.push_back(a.cAttrName);
+        String upper = a.cAttrName;
+        for (char16_t& c : upper) c = (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+        names_.push_back(u"{" + upper + u"}");
+        values_.push_back(a.cAttrValue);
+      }
+    }
+    harvested_ = true;
+  }
+
+  template <class T>
+  const T& Pick(const std::vector<T>& pool) {
+    return pool[Below(pool.size())];
+  }
+
+  struct Query {
+    std::int32_t beg = 0;
+    std::int32_t end = 0;
+    std::int16_t count = 1;
+    String element;
+    String attribute;
+    Variant value;
+  };
+
+  Query NewSearch() {
+    if (!harvested_) Harvest();
+    const auto slots = static_cast<std::int32_t>(reference_.Nodes().size());
+    Query s;
+    // Searches repeat with other ranges, counts and values, as a client's loop does.
+    if (!recent_.empty() && OneIn(2)) {
+      s = Pick(recent_);
+    } else {
+      const String& path = Pick(paths_);
+      switch (Below(4)) {
+        case 0:
+          s.element = u"*" + path.substr(Below(path.size() + 1));
+          break;
+        case 1:
+          s.element = OneIn(3) ? u"*" : u"*x";
+          break;
+        default:
+          s.element = path;
+          break;
+      }
+      s.attribute = OneIn(4) ? String() : Pick(names_);
+      recent_.push_back(s);
+      if (recent_.size() > 4) recent_.erase(recent_.begin());
+    }
+    const std::int32_t node = Between(1, std::max(reference_.NodeCount(), 1));
+    switch (Below(5)) {
+      case 0:
+      case 1:
+        s.beg = OneIn(2) ? 0 : Between(-2, slots + 2);
+        s.end = OneIn(2) ? 0 : Between(-2, slots + 2);
+        break;
+      case 2:  // a subtree, as GetNodeBegEnd gives it
+        s.beg = node;
+        s.end = node < slots ? reference_.Nodes()[static_cast<std::size_t>(node)].nLastNode : 0;
+        break;
+      case 3:
+        s.beg = OneIn(2) ? 0 : node;
+        s.end = node;
+        break;
+      default:
+        s.beg = 0;
+        s.end = 0;
+        break;
+    }
+    static const std::int16_t kCounts[] = {-32768, -5, 0, 1, 1, 1, 2, 3, 32767};
+    s.count = kCounts[Below(std::size(kCounts))];
+    switch (Below(8)) {
+      case 0:
+        s.value = Variant::Missing();
+        break;
+      case 1:
+        s.value = Variant(static_cast<std::int16_t>(1));
+        break;
+      case 2:
+        s.value = OneIn(4) ? Variant::Null() : Variant(true);
+        break;
+      default:
+        s.value = Variant(Pick(values_));
+        break;
+    }
+    return s;
+  }
+
+  std::string Call(const char* op, const Query& s, const std::string& last) {
+    return std::string(op) + "(" + std::to_string(s.beg) + ", " + std::to_string(s.end) + ", " +
+           std::to_string(s.count) + ", " + Quote(s.element) + ", " + Quote(s.attribute) + ", " +
+           last + ")";
+  }
+
+  void Search() {
+    const Query s = NewSearch();
+    Do(Call("GetNodePointer", s, Describe(s.value)), [&] {
+      return Compare(
+          [&] {
+            return Number(
+                reference_.GetNodePointer(s.beg, s.end, s.count, s.element, s.attribute, s.value));
+          },
+          [&] {
+            detail::QueryContext q = optimised_.Queries();
+            return Number(
+                detail::GetNodePointer(q, s.beg, s.end, s.count, s.element, s.attribute, s.value));
+          },
+          [&] {
+            return Number(
+                object_.GetNodePointer(s.beg, s.end, s.count, s.element, s.attribute, s.value));
+          });
+    });
+  }
+
+  void Value() {
+    const Query s = NewSearch();
+    Do(Call("NodeValue", s, Describe(s.value)), [&] {
+      return Compare(
+          [&] {
+            return reference_.NodeValue(s.beg, s.end, s.count, s.element, s.attribute, s.value);
+          },
+          [&] {
+            detail::QueryContext q = optimised_.Queries();
+            return detail::NodeValue(q, s.beg, s.end, s.count, s.element, s.attribute, s.value);
+          },
+          [&] {
+            return object_.NodeValue(s.beg, s.end, s.count, s.element, s.attribute, s.value);
+          });
+    });
+  }
+
+  void Names() {
+    const Query s = NewSearch();
+    Do(Call("AttributeNames", s, ""), [&] {
+      return Compare(
+          [&] { return reference_.AttributeNames(s.beg, s.end, s.count, s.element, s.attribute); },
+          [&] {
+            detail::QueryContext q = optimised_.Queries();
+            return detail::AttributeNames(q, s.beg, s.end, s.count, s.element, s.attribute);
+          },
+          [&] { return object_.AttributeNames(s.beg, s.end, s.count, s.element, s.attribute); });
+    });
+  }
+
+  void BegEnd() {
+    const std::int32_t current =
+        Between(-1, static_cast<std::int32_t>(reference_.Nodes().size()) + 1);
+    Do("GetNodeBegEnd(" + std::to_string(current) + ")", [&] {
+      const auto call = [current](auto&& get) {
+        return [current, get] {
+          std::int32_t beg = -7;
+          std::int32_t end = -9;
+          try {
+            get(current, beg, end);
+          } catch (const Error&) {
+            // the outputs as the failure left them
+            if (beg != current || end != -9) return String(u"outputs changed");
+            throw;
+          }
+          return Number(beg) + u" " + Number(end);
+        };
+      };
+      return Compare(call([&](std::int32_t c, std::int32_t& b, std::int32_t& e) {
+                       reference_.GetNodeBegEnd(c, b, e);
+                     }),
+                     call([&](std::int32_t c, std::int32_t& b, std::int32_t& e) {
+                       detail::GetNodeBegEnd(optimised_.nodes, c, b, e);
+                     }),
+                     call([&](std::int32_t c, std::int32_t& b, std::int32_t& e) {
+                       object_.GetNodeBegEnd(c, b, e);
+                     }));
+    });
+  }
+
+  void ClearInput() {
+    reference_.ClearInput();
+    optimised_.input.ClearInput();
+    object_.ClearInput();
+    harvested_ = false;
+  }
+
+  Outcome AddInput(const String& line) {
+    reference_.AddInput(line);
+    optimised_.input.AddInput(line);
+    object_.AddInput(line);
+    harvested_ = false;
+    return {};
+  }
+
+  Outcome Parse() {
+    harvested_ = false;
+    return Compare(
+        [&] {
+          reference_.Parse();
+          return String();
+        },
+        [&] {
+          detail::Parse(optimised_.input, optimised_.nodes);
+          return String();
+        },
+        [&] {
+          object_.Parse();
+          return String();
+        });
+  }
+
+  // The three outcomes must agree; the first is the result.
+  Outcome Compare(const std::function<String()>& reference,
+                  const std::function<String()>& optimised, const std::function<String()>& object) {
+    const Outcome expected = Run(reference);
+    const Outcome got = Run(optimised);
+    const Outcome facade = Run(object);
+    if (!(got == expected)) Differ("result", Describe(expected), Describe(got));
+    if (!(facade == expected))
+      Differ("result of the component", Describe(expected), Describe(facade));
+    return expected;
+  }
+
+  void Do(const std::string& call, const std::function<Outcome()>& step) {
+    if (!ok_) return;
+    log_.push_back(call);
+    const Outcome outcome = step();
+    log_.back() += " -> " + Describe(outcome);
+    CompareTables();
+  }
+
+  void CompareTables() {
+    if (!ok_) return;
+    const auto& lines = reference_.InputLines();
+    if (optimised_.input.HasSlots() != !lines.empty() ||
+        optimised_.input.Count() != std::max(reference_.InputCount(), 0)) {
+      return Differ("input count", std::to_string(reference_.InputCount()),
+                    std::to_string(optimised_.input.Count()));
+    }
+    for (std::size_t j = 1; j < lines.size(); ++j) {
+      if (optimised_.input.Line(static_cast<std::int32_t>(j)).ToString() != lines[j])
+        return Differ("input line " + std::to_string(j), Quote(lines[j]), "another text");
+    }
+    const auto& nodes = reference_.Nodes();
+    if (optimised_.nodes.Count() != reference_.NodeCount() ||
+        optimised_.nodes.HighestSlot() + 1 != static_cast<std::int32_t>(nodes.size()) ||
+        object_.NodeCount() != reference_.NodeCount() ||
+        object_.NodeSlotCount() != static_cast<std::int32_t>(nodes.size())) {
+      return Differ("node count and slots",
+                    std::to_string(reference_.NodeCount()) + "/" + std::to_string(nodes.size()),
+                    std::to_string(optimised_.nodes.Count()) + "/" +
+                        std::to_string(optimised_.nodes.HighestSlot() + 1));
+    }
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+      const NodeEntry got = optimised_.nodes.Entry(static_cast<std::int32_t>(i));
+      if (!(got == nodes[i]) || !(object_.Node(static_cast<std::int32_t>(i)) == nodes[i])) {
+        return Differ("node " + std::to_string(i), Show(nodes[i]), Show(got));
+      }
+    }
+    const auto& attributes = reference_.Attributes();
+    std::string expected;
+    std::string got;
+    for (const auto& a : attributes)
+      expected += Quote(a.cAttrName) + "=" + Quote(a.cAttrValue) + " ";
+    for (std::int16_t i = 1; i <= optimised_.attributes.Count(); ++i) {
+      const auto& a = optimised_.attributes.Entry(i);
+      got += Quote(a.cAttrName) + "=" + Quote(a.cAttrValue) + " ";
+    }
+    if (expected != got) Differ("attribute table", expected, got);
+  }
+
+  static std::string Show(const NodeEntry& e) {
+    return Quote(e.cPath) + " " + Quote(e.cMarker) + " level " + std::to_string(e.nLevel) +
+           " last " + std::to_string(e.nLastNode) + " " + std::to_string(e.nBegLine) + ":" +
+           std::to_string(e.nBegPos) + "-" + std::to_string(e.nEndLine) + ":" +
+           std::to_string(e.nEndPos);
+  }
+
+  void Differ(const std::string& what, const std::string& expected, const std::string& got) {
+    if (!ok_) return;
+    ok_ = false;
+    std::ostringstream out;
+    out << what << " differs\n  expected " << expected << "\n  got      " << got << "\nsession:\n";
+    for (const std::string& call : log_) out << "  " << call << "\n";
+    ADD_FAILURE() << out.str();
+  }
+
+  std::mt19937 random_;
+  ReferenceModel reference_;
+  Optimised optimised_;
+  PELMXML object_;
+  std::vector<std::string> log_;
+  bool ok_ = true;
+  bool harvested_ = false;
+  std::vector<String> paths_;
+  std::vector<String> names_;
+  std::vector<String> values_;
+  std::vector<Query> recent_;
+};
+
+TEST(ReferenceDifferential, GeneratedSessionsAgreeWithThePlainAlgorithms) {
+  int failures = 0;
+  for (std::uint32_t seed = 1; seed <= 3000 && failures < 3; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    if (!Trial(seed).Session()) ++failures;
+  }
+}
+
+}  // namespace
+}  // namespace pelm

@@ -1,0 +1,311 @@
+#include "parse/reference_model.hpp"
+
+#include "build/entities.hpp"
+#include "genlib/letter_case.hpp"
+
+#include <limits>
+
+namespace pelm::testing {
+namespace {
+
+constexpr std::int32_t kNoChar = -1;
+constexpr char16_t kSpace = u' ';
+const String kDot = u".";
+
+template <class T>
+T Plus(T a, std::int64_t b) {
+  const std::int64_t sum = std::int64_t{a} + b;
+  if (sum < std::numeric_limits<T>::min() || sum > std::numeric_limits<T>::max())
+    throw Error(ErrorKind::Overflow);
+  return static_cast<T>(sum);
+}
+
+std::int16_t Narrow16(std::int32_t value) {
+  if (value < -32768 || value > 32767) throw Error(ErrorKind::Overflow);
+  return static_cast<std::int16_t>(value);
+}
+
+String Lower(std::u16string_view text) {
+  String lower(text);
+  for (char16_t& c : lower) c = detail::LowerCase(c);
+  return lower;
+}
+
+bool AttributeMatches(const String& name, std::u16string_view pattern) {
+  if (pattern.size() >= 2 && pattern.front() == u'{' && pattern.back() == u'}')
+    return Lower(name) == Lower(pattern.substr(1, pattern.size() - 2));
+  return name == pattern;
+}
+
+String Decimal(std::int32_t n) {
+  const std::string digits = std::to_string(n);
+  return String(digits.begin(), digits.end());
+}
+
+std::int32_t ReadDecimal(const String& piece) {
+  std::int32_t n = 0;
+  for (char16_t c : piece) n = n * 10 + (c - u'0');
+  return n;
+}
+
+String OptionalText(const Variant& v) { return v.IsMissing() ? String() : ToText(v); }
+
+// The tag scanner, one character at a time.
+class Scan {
+ public:
+  Scan(std::vector<NodeEntry>& nodes, std::int32_t& count) : nodes_(nodes), count_(count) {}
+
+  void Character(char16_t c, const String& line, std::int32_t j, std::int32_t i) {
+    const auto length = static_cast<std::int32_t>(line.size());
+    switch (state_) {
+      case '0':
+        if (c == u'<') {
+          tagLine_ = j;
+          tagPos_ = i;
+          if (i + 1 <= length && line[static_cast<std::size_t>(i)] == u'!') {
+            Record(u"*CMT*", u"");
+            state_ = '9';
+          } else {
+            after_ = i + 1 <= length ? line[static_cast<std::size_t>(i)] : kNoChar;
+            state_ = '1';
+          }
+        }
+        break;
+      case '1':
+        if (c == kSpace) {
+          if (!name_.empty() && after_ != u'/') {
+            Record(name_, u"<*");
+            name_.clear();
+            state_ = '3';
+          }
+        } else if (c == u'>') {
+          if (previous_ == u'/') {
+            if (after_ == u'?') {
+              // a "<?" tag with no space records nothing
+            } else if (!name_.empty() && after_ != u'/') {
+              Record(name_, u"<>");
+              PopNode(j, i);
+            } else {
+              MarkNodeEnd(j, i);
+            }
+          } else if (after_ == u'/') {
+            PopNode(j, i);
+          } else if (after_ == u'?') {
+            // as above
+          } else if (!name_.empty()) {
+            Record(name_, u"<>");
+          }
+          name_.clear();
+          after_ = kNoChar;
+          state_ = '0';
+        } else if (c != u'\n' && c != u'\r' && c != u'/') {
+          name_ += c;
+        }
+        break;
+      case '3':
+        if (c == u'>') {
+          if (previous_ == u'/' || after_ == u'?') PopNode(j, i);
+          state_ = '0';
+        }
+        break;
+      case '9':
+        if (c == u'>') {
+          PopNode(j, i);
+          state_ = '0';
+        }
+        break;
+    }
+    if (c != kSpace) previous_ = c;
+  }
+
+ private:
+  void Record(const String& piece, const String& marker) {
+    level_ = Plus(level_, 1);
+    path_ = GenLib::SetPiece(path_, kDot, level_, piece);
+    open_ = GenLib::SetPiece(open_, kDot, level_, Decimal(Plus(count_, 1)));
+    // PushNode
+    count_ = Plus(count_, 1);
+    if (count_ > static_cast<std::int32_t>(nodes_.size()) - 1)
+      nodes_.resize(static_cast<std::size_t>(Plus(static_cast<std::int32_t>(nodes_.size()), 10)));
+    nodes_[static_cast<std::size_t>(count_)] = {path_,    marker,  level_,   0,
+                                                tagLine_, tagPos_, tagLine_, tagPos_};
+  }
+
+  NodeEntry& Innermost() {
+    const std::int32_t k = ReadDecimal(GenLib::GetPiece(open_, kDot, level_));
+    if (k < 0 || k >= static_cast<std::int32_t>(nodes_.size())) throw Error(ErrorKind::Index);
+    return nodes_[static_cast<std::size_t>(k)];
+  }
+
+  void PopNode(std::int32_t j, std::int32_t i) {
+    NodeEntry& node = Innermost();
+    node.nEndLine = j;
+    node.nEndPos = i;
+    node.nLastNode = count_;
+    path_ = GenLib::RemovePiece(path_, kDot, level_);
+    open_ = GenLib::RemovePiece(open_, kDot, level_);
+    level_ = Plus(level_, -1);
+  }
+
+  void MarkNodeEnd(std::int32_t j, std::int32_t i) {
+    NodeEntry& node = Innermost();
+    node.nEndLine = j;
+    node.nEndPos = i;
+  }
+
+  std::vector<NodeEntry>& nodes_;
+  std::int32_t& count_;
+  char state_ = '0';
+  String path_;
+  String open_;
+  std::int16_t level_ = 0;
+  String name_;
+  std::int32_t after_ = kNoChar;
+  std::int32_t previous_ = kNoChar;
+  std::int32_t tagLine_ = 0;
+  std::int32_t tagPos_ = 0;
+};
+
+}  // namespace
+
+void ReferenceModel::AddInput(std::u16string_view cData) {
+  if (lines_.empty()) lines_.emplace_back();
+  lines_.emplace_back(cData);
+}
+
+void ReferenceModel::ClearInput() { lines_.assign(1, String()); }
+
+void ReferenceModel::Parse() {
+  const std::int32_t count = InputCount() < 0 ? 0 : InputCount();
+  nodes_.assign(static_cast<std::size_t>(count) + 1, NodeEntry{});
+  nodeCount_ = 0;
+  Scan scan(nodes_, nodeCount_);
+  for (std::int32_t j = 1; j <= count; ++j) {
+    const String& line = lines_[static_cast<std::size_t>(j)];
+    for (std::int32_t i = 1; i <= static_cast<std::int32_t>(line.size()); ++i)
+      scan.Character(line[static_cast<std::size_t>(i) - 1], line, j, i);
+  }
+}
+
+const NodeEntry& ReferenceModel::NodeSlot(std::int32_t i) const {
+  if (i < 0 || i >= static_cast<std::int32_t>(nodes_.size())) throw Error(ErrorKind::Index);
+  return nodes_[static_cast<std::size_t>(i)];
+}
+
+void ReferenceModel::GetAttributes(std::int32_t nNode) {
+  const NodeEntry node = NodeSlot(nNode);
+  attributes_.clear();
+  const std::int16_t endLine = Narrow16(node.nEndLine);
+  const std::int16_t begLine = Narrow16(node.nBegLine);
+  char state = '0';
+  String name;
+  String value;
+  for (std::int16_t l = begLine; l <= endLine; l = Plus(l, 1)) {
+    if (l < 0 || l >= static_cast<std::int32_t>(lines_.size())) throw Error(ErrorKind::Index);
+    const String& line = lines_[static_cast<std::size_t>(l)];
+    const std::int32_t from = l == begLine ? node.nBegPos + 1 : 1;
+    const std::int32_t to = l == endLine ? node.nEndPos : static_cast<std::int32_t>(line.size());
+    for (std::int32_t p = from; p <= to; ++p) {
+      if (p < 1 || p > static_cast<std::int32_t>(line.size())) continue;  // no character there
+      const char16_t c = line[static_cast<std::size_t>(p) - 1];
+      switch (state) {
+        case '0':
+          if (c == kSpace) {
+            name.clear();
+            state = '3';
+          } else if (c == u'>') {
+            return;
+          }
+          break;
+        case '3':
+          if (c == kSpace) {
+          } else if (c == u'>') {
+            return;
+          } else if (c == u'=') {
+            Narrow16(static_cast<std::int32_t>(attributes_.size()) + 1);
+            attributes_.push_back({name, String()});
+            value.clear();
+            state = '4';
+          } else if (c != u'\n' && c != u'\r') {
+            name += c;
+          }
+          break;
+        case '4':
+          if (c == u'"') state = '5';
+          if (c == u'\'') state = '6';
+          break;
+        case '5':
+        case '6':
+          if (c == (state == '5' ? u'"' : u'\'')) {
+            attributes_.back().cAttrValue = detail::DecodeEntities(value);
+            state = '0';
+          } else if (c != u'\n' && c != u'\r') {
+            value += c;
+          }
+          break;
+      }
+    }
+  }
+}
+
+std::int32_t ReferenceModel::GetNodePointer(std::int32_t nBegNode, std::int32_t nEndNode,
+                                            std::int16_t nCount, std::u16string_view cElement,
+                                            std::u16string_view cAttribute, const Variant& cValue) {
+  const String wanted = OptionalText(cValue);
+  const std::int32_t first = nBegNode <= 0 ? 1 : nBegNode;
+  const std::int32_t last = nEndNode <= 0 ? nodeCount_ : nEndNode;
+  std::int16_t remaining = nCount;
+  attributes_.clear();
+  const bool suffix = !cElement.empty() && cElement.front() == u'*';
+  const String compared(suffix ? cElement.substr(1) : cElement);
+  if (compared.size() > 32767) throw Error(ErrorKind::Overflow);
+  for (std::int64_t i = first; i <= last; ++i) {
+    const String& path = NodeSlot(static_cast<std::int32_t>(i)).cPath;
+    if (suffix ? !path.ends_with(compared) : path != compared) continue;
+    GetAttributes(static_cast<std::int32_t>(i));
+    if (!cAttribute.empty()) {
+      const Attribute* found = nullptr;
+      for (const Attribute& a : attributes_) {
+        if (AttributeMatches(a.cAttrName, cAttribute)) {
+          found = &a;
+          break;
+        }
+      }
+      if (found == nullptr) continue;
+      if (!wanted.empty() && found->cAttrValue != wanted) continue;
+    }
+    remaining = Plus(remaining, -1);
+    if (remaining <= 0) return static_cast<std::int32_t>(i);
+  }
+  return 0;
+}
+
+String ReferenceModel::NodeValue(std::int32_t nBegNode, std::int32_t nEndNode, std::int16_t nCount,
+                                 std::u16string_view cElement, std::u16string_view cAttribute,
+                                 const Variant& vDefault) {
+  const String fallback = OptionalText(vDefault);
+  if (GetNodePointer(nBegNode, nEndNode, nCount, cElement, cAttribute, Variant::Missing()) <= 0)
+    return fallback;
+  for (const Attribute& a : attributes_) {
+    if (AttributeMatches(a.cAttrName, cAttribute)) return a.cAttrValue;
+  }
+  return fallback;
+}
+
+String ReferenceModel::AttributeNames(std::int32_t nBegNode, std::int32_t nEndNode,
+                                      std::int16_t nCount, std::u16string_view cElement,
+                                      std::u16string_view cAttribute) {
+  String names;
+  if (GetNodePointer(nBegNode, nEndNode, nCount, cElement, cAttribute, Variant::Missing()) > 0) {
+    for (const Attribute& a : attributes_) names += (names.empty() ? u"" : u"|") + a.cAttrName;
+  }
+  return names;
+}
+
+void ReferenceModel::GetNodeBegEnd(std::int32_t nCurrPtr, std::int32_t& nNodeBeg,
+                                   std::int32_t& nNodeEnd) const {
+  nNodeBeg = nCurrPtr;
+  nNodeEnd = NodeSlot(nCurrPtr).nLastNode;
+}
+
+}  // namespace pelm::testing
