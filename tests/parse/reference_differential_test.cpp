@@ -155,7 +155,17 @@ class Trial {
 
   String Line() {
     String line;
-    for (std::size_t n = Below(10); n > 0; --n) line += kFragments[Below(std::size(kFragments))];
+    for (std::size_t n = Below(10); n > 0; --n) {
+      // Now and then one of many names, so that the table holds many distinct paths, or a
+      // name longer than the usual ones.
+      if (OneIn(8)) {
+        line += u"<n" + Number(static_cast<std::int64_t>(Below(400))) + (OneIn(3) ? u"/>" : u">");
+      } else if (OneIn(40)) {
+        line += u"<" + String(60 + Below(20), u'L') + (OneIn(2) ? u" " : u">");
+      } else {
+        line += kFragments[Below(std::size(kFragments))];
+      }
+    }
     return line;
   }
 
@@ -258,7 +268,7 @@ class Trial {
       }
       s.attribute = OneIn(4) ? String() : Pick(names_);
       recent_.push_back(s);
-      if (recent_.size() > 4) recent_.erase(recent_.begin());
+      if (recent_.size() > 6) recent_.erase(recent_.begin());
     }
     const std::int32_t node = Between(1, std::max(reference_.NodeCount(), 1));
     switch (Below(5)) {
