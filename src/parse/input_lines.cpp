@@ -16,27 +16,46 @@ namespace {
 constexpr std::size_t kSmallestBlockUnits = std::size_t{1} << 12;
 constexpr std::size_t kLargestBlockUnits = std::size_t{1} << 20;
 
-// Copies the text with one byte a character; false when a character does not fit 8 bits, and
-// then what was written is of no use.
-bool NarrowCopy(const char16_t* text, std::size_t size, unsigned char* out) noexcept {
-  std::size_t i = 0;
+bool NarrowCopyEach(const char16_t* text, std::size_t size, unsigned char* out) noexcept {
   char16_t high = 0;
-#if defined(__SSE2__)
-  __m128i highs = _mm_setzero_si128();
-  const __m128i mask = _mm_set1_epi16(static_cast<short>(0xFF00));
-  for (; i + 16 <= size; i += 16) {
-    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + 8));
-    highs = _mm_or_si128(highs, _mm_and_si128(_mm_or_si128(low, next), mask));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(low, next));
-  }
-  if (_mm_movemask_epi8(_mm_cmpeq_epi8(highs, _mm_setzero_si128())) != 0xFFFF) return false;
-#endif
-  for (; i < size; ++i) {
+  for (std::size_t i = 0; i < size; ++i) {
     high |= text[i];
     out[i] = static_cast<unsigned char>(text[i]);
   }
   return high < 0x100;
+}
+
+// Copies the text with one byte a character; false when a character does not fit 8 bits, and
+// then what was written is of no use. The last block of a text is taken where it overlaps the one
+// before, so that only the shortest texts go character by character.
+bool NarrowCopy(const char16_t* text, std::size_t size, unsigned char* out) noexcept {
+#if defined(__SSE2__)
+  if (size < 8) return NarrowCopyEach(text, size, out);
+  const auto load = [text](std::size_t i) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+  };
+  __m128i highs = _mm_setzero_si128();
+  if (size >= 16) {
+    const auto copy = [&](std::size_t i) {
+      const __m128i low = load(i);
+      const __m128i next = load(i + 8);
+      highs = _mm_or_si128(highs, _mm_or_si128(low, next));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(low, next));
+    };
+    for (std::size_t i = 0; i + 16 < size; i += 16) copy(i);
+    copy(size - 16);
+  } else {
+    const __m128i first = load(0);
+    const __m128i last = load(size - 8);
+    highs = _mm_or_si128(first, last);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(first, first));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + size - 8), _mm_packus_epi16(last, last));
+  }
+  highs = _mm_and_si128(highs, _mm_set1_epi16(static_cast<short>(0xFF00)));
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(highs, _mm_setzero_si128())) == 0xFFFF;
+#else
+  return NarrowCopyEach(text, size, out);
+#endif
 }
 
 }  // namespace
@@ -49,17 +68,23 @@ String LineText::ToString() const {
 void InputLines::AddInput(std::u16string_view cData) {
   std::int32_t count = Count();
   Increment(count, "too many input lines");
-  StoredLine line{nullptr, cData.size()};
-  if (!cData.empty()) {
+  const std::size_t size = cData.size();
+  StoredLine line{nullptr, size};
+  if (size != 0) {
     // The usual line fits 8 bits and is copied in the same pass that finds out; another one
     // gives its room back and is stored as it is.
-    line.data = Allocate(cData.size());
-    if (!NarrowCopy(cData.data(), cData.size(), static_cast<unsigned char*>(Storage(line)))) {
-      used_ -= (cData.size() + 1) / 2;
-      line.data = Allocate(cData.size() * 2);
-      std::memcpy(Storage(line), cData.data(), cData.size() * 2);
+    auto* narrow = static_cast<unsigned char*>(Allocate(size));
+    unsigned char* end = narrow + size;
+    line.data = narrow;
+    if (!NarrowCopy(cData.data(), size, narrow)) [[unlikely]] {
+      GiveBack(size);
+      auto* wide = static_cast<unsigned char*>(Allocate(size * 2));
+      std::memcpy(wide, cData.data(), size * 2);
+      end = wide + size * 2;
+      line.data = wide;
       line.sizeAndWidth |= kWideBit;
     }
+    std::memset(end, 0, LineText::kReadAhead);
   }
   lines_.push_back(line);
   hasSlots_ = true;
@@ -70,7 +95,8 @@ void InputLines::ClearInput() noexcept {
   lines_.clear();
   blocks_.clear();
   blocks_.shrink_to_fit();
-  used_ = 0;
+  next_ = nullptr;
+  room_ = 0;
   stored_ = 0;
   hasSlots_ = true;
   ++generation_;
@@ -79,18 +105,13 @@ void InputLines::ClearInput() noexcept {
 // Each new block holds an eighth of what is stored so far, within fixed bounds, so that the room
 // left unused in the last block stays small next to the text; a line longer than that gets a
 // block of its own.
-void* InputLines::Allocate(std::size_t bytes) {
-  const std::size_t units = (bytes + 1) / 2;
-  if (blocks_.empty() || blocks_.back().capacity - used_ < units) {
-    std::size_t capacity = std::clamp(stored_ / 8, kSmallestBlockUnits, kLargestBlockUnits);
-    capacity = std::max(capacity, units);
-    stored_ += capacity;
-    blocks_.push_back({std::make_unique_for_overwrite<char16_t[]>(capacity), capacity});
-    used_ = 0;
-  }
-  void* storage = blocks_.back().units.get() + used_;
-  used_ += units;
-  return storage;
+void InputLines::AddBlock(std::size_t units) {
+  std::size_t capacity = std::clamp(stored_ / 8, kSmallestBlockUnits, kLargestBlockUnits);
+  capacity = std::max(capacity, units + kReadAheadUnits);
+  blocks_.push_back(std::make_unique_for_overwrite<char16_t[]>(capacity));
+  stored_ += capacity;
+  next_ = blocks_.back().get();
+  room_ = capacity;
 }
 
 }  // namespace pelm::detail

@@ -14,8 +14,12 @@
 namespace pelm::detail {
 
 // One stored line. A line whose characters all fit 8 bits is kept with one byte per character,
-// which halves the store for the usual messages and lets the scanners search bytes.
+// which halves the store for the usual messages and lets the scanners search bytes. The
+// kReadAhead bytes after a line's text can always be read, so that the scanners look at whole
+// blocks near its end; they belong to no character of the line.
 struct LineText {
+  static constexpr std::size_t kReadAhead = 32;
+
   const void* data = nullptr;
   std::size_t size = 0;
   bool wide = false;
@@ -55,7 +59,22 @@ class InputLines {
   }
 
  private:
-  void* Allocate(std::size_t bytes);
+  // Room for `bytes` bytes and the read-ahead after them.
+  void* Allocate(std::size_t bytes) {
+    const std::size_t units = (bytes + 1) / 2;
+    if (room_ < units + kReadAheadUnits) [[unlikely]]
+      AddBlock(units);
+    void* storage = next_;
+    next_ += units;
+    room_ -= units;
+    return storage;
+  }
+  void GiveBack(std::size_t bytes) noexcept {
+    const std::size_t units = (bytes + 1) / 2;
+    next_ -= units;
+    room_ += units;
+  }
+  void AddBlock(std::size_t units);
 
   // A line as stored: its text and its length, the top bit telling 16-bit text.
   struct StoredLine {
@@ -72,17 +91,15 @@ class InputLines {
             (line.sizeAndWidth & kWideBit) != 0};
   }
 
-  struct Block {
-    std::unique_ptr<char16_t[]> units;
-    std::size_t capacity;  // in 16-bit units
-  };
-
   bool hasSlots_ = false;
   std::uint64_t generation_ = 0;
   BlockArray<StoredLine> lines_;  // line j is lines_[j - 1]
-  std::vector<Block> blocks_;
-  std::size_t used_ = 0;    // units used in the last block
-  std::size_t stored_ = 0;  // units in all blocks
+  static constexpr std::size_t kReadAheadUnits = LineText::kReadAhead / 2;
+
+  std::vector<std::unique_ptr<char16_t[]>> blocks_;
+  char16_t* next_ = nullptr;  // the free room of the last block
+  std::size_t room_ = 0;      // in 16-bit units
+  std::size_t stored_ = 0;    // units in all blocks
 };
 
 }  // namespace pelm::detail

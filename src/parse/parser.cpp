@@ -1,7 +1,8 @@
 #include "parse/parser.hpp"
 
 #include "genlib/checked.hpp"
-#include "genlib/char_search.hpp"
+#include "parse/line_search.hpp"
+#include "parse/short_name_paths.hpp"
 
 #include <limits>
 
@@ -14,12 +15,71 @@ namespace {
 
 constexpr std::int32_t kNoChar = -1;
 constexpr std::u16string_view kCommentPiece = u"*CMT*";
+constexpr ShortName kCommentName = MakeShortName(kCommentPiece);
+
+// The last character in [first, last) that is not a space, or `otherwise`.
+template <class Ch>
+std::int32_t LastNotSpace(const Ch* first, const Ch* last, std::int32_t otherwise) {
+  while (last != first) {
+    if (*--last != u' ') return *last;
+  }
+  return otherwise;
+}
+
+#if defined(__SSE2__)
+// The name that begins at `chars`, up to the first character that may end it: a space, ">", "/",
+// ".", or a control character, which leaves the name to the scanner's general path. False when
+// the name is empty, when no such character lies within 16, or when a character before it does
+// not fit 8 bits.
+inline bool ReadShortName(__m128i bytes, unsigned wide, ShortName& name) {
+  const __m128i space = _mm_set1_epi8(' ');
+  const __m128i controlOrSpace = _mm_cmpeq_epi8(_mm_min_epu8(bytes, space), bytes);
+  const __m128i dotOrSlash =
+      _mm_cmpeq_epi8(_mm_or_si128(bytes, _mm_set1_epi8(1)), _mm_set1_epi8('/'));
+  const __m128i gt = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('>'));
+  const auto stops = static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(controlOrSpace, dotOrSlash), gt)));
+  if (stops == 0) return false;
+  const auto size = static_cast<unsigned>(__builtin_ctz(stops));
+  if (size == 0) return false;
+  if ((wide & ((1u << size) - 1)) != 0) return false;
+  // Sixteen bytes kept, then sixteen cleared: the mask for a size starts 16 - size bytes in.
+  alignas(16) static constexpr unsigned char kKeep[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                          0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                          0xFF, 0xFF, 0xFF, 0xFF};
+  const __m128i kept =
+      _mm_and_si128(bytes, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeep + 16 - size)));
+  name.low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(kept));
+  name.high = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(kept, kept)));
+  name.size = size;
+  return true;
+}
+
+inline bool ReadShortName(const unsigned char* chars, ShortName& name) {
+  return ReadShortName(_mm_loadu_si128(reinterpret_cast<const __m128i*>(chars)), 0, name);
+}
+
+// 16-bit characters are packed to bytes; one past 8 bits packs to a byte that is no stop, or to 0
+// from 0x8000 on, which stops the name where the general path takes it.
+inline bool ReadShortName(const char16_t* chars, ShortName& name) {
+  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars));
+  const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + 8));
+  const __m128i tops = _mm_packus_epi16(_mm_srli_epi16(low, 8), _mm_srli_epi16(high, 8));
+  const auto wide =
+      static_cast<unsigned>(~_mm_movemask_epi8(_mm_cmpeq_epi8(tops, _mm_setzero_si128())) & 0xFFFF);
+  return ReadShortName(_mm_packus_epi16(low, high), wide, name);
+}
+#endif
 
 // The tag scanner. The state and every item carry over from line to line. The previous
 // character is only ever read at a ">" inside a tag, so it is kept up to date from each "<" on.
+//
+// A tag that lies within its line and is of the usual kinds (an end tag, a comment, a start tag
+// with a short name followed by a space or ">") is taken whole where its "<" is found; any other
+// goes through the general path, which follows the states character by character.
 class Scanner {
  public:
-  explicit Scanner(NodeTable& nodes) : nodes_(nodes), paths_(nodes.Paths()) {}
+  explicit Scanner(NodeTable& nodes) : nodes_(nodes), paths_(nodes.Paths()), shortNames_(paths_) {}
 
   template <class Ch>
   void ScanLine(const Ch* s, std::size_t n, std::int32_t j);
@@ -27,38 +87,46 @@ class Scanner {
  private:
   enum class State : std::uint8_t { Text, Name, Tag, Bang };  // "0", "1", "3", "9"
 
-  // `plain`: the piece is known to hold no ".".
-  void RecordNode(std::u16string_view piece, Marker marker, bool plain = false) {
+  static std::int32_t Position(std::size_t i) { return static_cast<std::int32_t>(i + 1); }
+
+  // Records a node whose path is extend(path, depth) at the new depth.
+  template <class Extend>
+  [[gnu::always_inline]] void RecordNodeWith(Marker marker, Extend&& extend) {
     Increment(open_.nLevel, "more than 32767 open nodes");
     const std::int32_t index = Add(nodes_.Count(), 1, "too many nodes");
     if (open_.nLevel >= 1) {
-      open_.cPath = Extend(open_.cPath, open_.nLevel, piece, plain);
+      open_.cPath = extend(open_.cPath, open_.nLevel);
       open_.cOpenPath.push_back(index);
     }
     nodes_.PushNode(open_.cPath, open_.nLevel, marker, tagLine_, tagPos_);
   }
 
-  // The element path with `piece` set at depth `level`. A message repeats a few kinds of node
-  // at each depth, so the answers given last at the depth are tried first. An answer is kept only
-  // when its last piece is the piece set, which then tells it apart from the answer for any
-  // other piece.
-  PathId Extend(PathId path, std::int16_t level, std::u16string_view piece, bool plain) {
-    const auto depth = static_cast<std::size_t>(level);
-    if (depth >= lastAtDepth_.size()) lastAtDepth_.resize(depth + 1);
-    Recent& recent = lastAtDepth_[depth];
-    for (const Extended& last : recent.answers) {
-      if (last.from == path && SameText(paths_.LastPiece(last.to), piece)) return last.to;
-    }
-    const PathId extended =
-        plain ? paths_.SetPlainPiece(path, level, piece) : paths_.SetPiece(path, level, piece);
-    if (SameText(paths_.LastPiece(extended), piece)) {
-      recent.answers[recent.next] = {path, extended};
-      recent.next = (recent.next + 1) % kRecentAnswers;
-    }
-    return extended;
+  // `plain`: the piece is known to hold no ".".
+  void RecordNode(std::u16string_view piece, Marker marker, bool plain = false) {
+    RecordNodeWith(marker, [&](PathId path, std::int16_t level) {
+      return plain ? paths_.SetPlainPiece(path, level, piece) : paths_.SetPiece(path, level, piece);
+    });
+  }
+
+  template <class Ch>
+  void RecordNode(const ShortName& name, const Ch* chars, Marker marker) {
+    RecordNodeWith(marker, [&](PathId path, std::int16_t level) {
+      return shortNames_.SetPiece(path, level, name, chars);
+    });
   }
 
   void CloseInnermost(std::int32_t j, std::int32_t i) { nodes_.PopNode(open_, j, i); }
+
+  // The tag whose "<" is at i, taken whole; false, with nothing done, when it is left to the
+  // general path. On success i is past the tag, or at the line's end with the state the tag
+  // left.
+  template <class Ch>
+  bool TakeTag(const Ch* s, std::size_t n, std::size_t& i, std::int32_t j);
+
+  // The general path from position i in a state other than "0", until the state is "0" again
+  // or the line ends; the position reached.
+  template <class Ch>
+  std::size_t Resume(const Ch* s, std::size_t n, std::size_t i, std::int32_t j);
 
   // A ">" while the name is read.
   void EndName(std::u16string_view name, std::int32_t j, std::int32_t i, bool plain = false) {
@@ -84,43 +152,22 @@ class Scanner {
     state_ = State::Text;
   }
 
-  // The usual start tag: a name that lies within the line and ends at a space or ">", taken
-  // without gathering it character by character. False when the name is of another kind.
+  // A name that lies within the line and ends at a space or ">", taken without gathering it
+  // character by character. False when the name is of another kind.
   template <class Ch>
   bool TakeWholeName(const Ch* s, std::size_t n, std::size_t& i, std::int32_t j) {
     constexpr std::size_t kLongest = 64;
     // Space, ">", "/", carriage return and line feed end the run of name characters, and "."
-    // leaves the name to the general path.
+    // leaves the name to the character by character path.
     constexpr std::uint64_t kStops = (1ull << 0x20) | (1ull << 0x3E) | (1ull << 0x2F) |
                                      (1ull << 0x0D) | (1ull << 0x0A) | (1ull << 0x2E);
     char16_t buffer[kLongest];
     const std::size_t limit = std::min(n, i + kLongest);
     std::size_t end = i;
-#if defined(__SSE2__)
-    // A name of up to 15 bytes is found and widened in one step.
-    if constexpr (sizeof(Ch) == 1) {
-      if (i + 16 <= n) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        const auto is = [&chunk](char c) { return _mm_cmpeq_epi8(chunk, _mm_set1_epi8(c)); };
-        const __m128i stops = _mm_or_si128(
-            _mm_or_si128(_mm_or_si128(is(' '), is('>')), _mm_or_si128(is('/'), is('.'))),
-            _mm_or_si128(is('\r'), is('\n')));
-        const int mask = _mm_movemask_epi8(stops);
-        if (mask != 0) {
-          const __m128i zero = _mm_setzero_si128();
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(buffer), _mm_unpacklo_epi8(chunk, zero));
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(buffer + 8), _mm_unpackhi_epi8(chunk, zero));
-          end = i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-        }
-      }
-    }
-#endif
-    if (end == i) {
-      for (; end < limit; ++end) {
-        const Ch c = s[end];
-        if (c < 64 && ((kStops >> c) & 1) != 0) break;
-        buffer[end - i] = c;
-      }
+    for (; end < limit; ++end) {
+      const Ch c = s[end];
+      if (c < 64 && ((kStops >> c) & 1) != 0) break;
+      buffer[end - i] = c;
     }
     if (end == i || end == limit || (s[end] != u' ' && s[end] != u'>')) return false;
     const std::u16string_view name(buffer, end - i);
@@ -129,7 +176,7 @@ class Scanner {
       RecordNode(name, Marker::Attributes, true);
       state_ = State::Tag;
     } else {
-      EndName(name, j, static_cast<std::int32_t>(end + 1), true);
+      EndName(name, j, Position(end), true);
     }
     i = end + 1;
     return true;
@@ -139,35 +186,15 @@ class Scanner {
   // the line ends first.
   template <class Ch>
   const Ch* FindTagEnd(const Ch* s, std::size_t n, std::size_t i) {
-    const Ch* gt = FindUnit(s + i, n - i, static_cast<Ch>(u'>'));
-    TakePrevious(s + i, gt != nullptr ? gt : s + n);
+    const Ch* gt = FindInLine(s + i, n - i, static_cast<Ch>(u'>'));
+    prev_ = LastNotSpace(s + i, gt != nullptr ? gt : s + n, prev_);
     return gt;
   }
 
-  template <class Ch>
-  void TakePrevious(const Ch* first, const Ch* last) {
-    while (last != first) {
-      if (*--last != u' ') {
-        prev_ = *last;
-        return;
-      }
-    }
-  }
-
-  struct Extended {
-    PathId from = PathTable::kNone;
-    PathId to = 0;
-  };
-  static constexpr std::size_t kRecentAnswers = 4;
-  struct Recent {
-    Extended answers[kRecentAnswers];
-    std::size_t next = 0;
-  };
-
   NodeTable& nodes_;
   PathTable& paths_;
+  ShortNamePaths shortNames_;
   OpenNodes open_;
-  std::vector<Recent> lastAtDepth_;
   State state_ = State::Text;
   String name_;
   std::int32_t afterLt_ = kNoChar;
@@ -178,41 +205,101 @@ class Scanner {
 
 template <class Ch>
 void Scanner::ScanLine(const Ch* s, std::size_t n, std::int32_t j) {
-  const auto position = [](std::size_t i) { return static_cast<std::int32_t>(i + 1); };
   std::size_t i = 0;
+  if (state_ != State::Text) i = Resume(s, n, i, j);
+  while (i < n) {
+    const Ch* lt = FindInLine(s + i, n - i, static_cast<Ch>(u'<'));
+    if (lt == nullptr) return;
+    i = static_cast<std::size_t>(lt - s);
+    tagLine_ = j;
+    tagPos_ = Position(i);
+    if (i + 1 < n && s[i + 1] == u'!') {
+      RecordNode(kCommentName, kCommentPiece.data(), Marker::None);
+      const Ch* gt = FindInLine(s + i + 2, n - i - 2, static_cast<Ch>(u'>'));
+      if (gt == nullptr) {
+        state_ = State::Bang;
+        return;
+      }
+      i = static_cast<std::size_t>(gt - s);
+      CloseInnermost(j, Position(i));
+      ++i;
+    } else if (!TakeTag(s, n, i, j)) {
+      afterLt_ = i + 1 < n ? static_cast<std::int32_t>(s[i + 1]) : kNoChar;
+      prev_ = u'<';
+      state_ = State::Name;
+      i = Resume(s, n, i + 1, j);
+    }
+  }
+}
+
+template <class Ch>
+bool Scanner::TakeTag(const Ch* s, std::size_t n, std::size_t& i, std::int32_t j) {
+  if (i + 1 >= n) return false;
+  const std::int32_t first = s[i + 1];
+  if (first == u'/') {
+    // "</>" and the like, whose ">" follows a "/", only mark the end.
+    const Ch* gt = FindInLine(s + i + 2, n - i - 2, static_cast<Ch>(u'>'));
+    if (gt == nullptr) return false;
+    const std::size_t at = static_cast<std::size_t>(gt - s);
+    if (LastNotSpace(s + i + 1, gt, u'<') == u'/') {
+      nodes_.MarkNodeEnd(open_, j, Position(at));
+    } else {
+      CloseInnermost(j, Position(at));
+    }
+    i = at + 1;
+    return true;
+  }
+#if defined(__SSE2__)
+  ShortName name;
+  if (!ReadShortName(s + i + 1, name)) return false;
+  const std::size_t end = i + 1 + name.size;
+  if (end >= n) return false;
+  if (s[end] == u'>') {
+    if (first == u'?') return false;
+    RecordNode(name, s + i + 1, Marker::Closed);
+    i = end + 1;
+    return true;
+  }
+  if (s[end] != u' ') return false;
+  RecordNode(name, s + i + 1, Marker::Attributes);
+  const Ch* gt = FindInLine(s + end + 1, n - end - 1, static_cast<Ch>(u'>'));
+  const std::int32_t previous = LastNotSpace(s + end + 1, gt != nullptr ? gt : s + n, s[end - 1]);
+  if (gt == nullptr) {
+    prev_ = previous;
+    afterLt_ = first;
+    state_ = State::Tag;
+    i = n;
+    return true;
+  }
+  i = static_cast<std::size_t>(gt - s);
+  if (previous == u'/' || first == u'?') CloseInnermost(j, Position(i));
+  ++i;
+  return true;
+#else
+  return false;
+#endif
+}
+
+template <class Ch>
+std::size_t Scanner::Resume(const Ch* s, std::size_t n, std::size_t i, std::int32_t j) {
   while (i < n) {
     switch (state_) {
-      case State::Text: {
-        const Ch* lt = FindUnit(s + i, n - i, static_cast<Ch>(u'<'));
-        if (lt == nullptr) return;
-        i = static_cast<std::size_t>(lt - s);
-        tagLine_ = j;
-        tagPos_ = position(i);
-        if (i + 1 < n && s[i + 1] == u'!') {
-          RecordNode(kCommentPiece, Marker::None);
-          state_ = State::Bang;
-        } else {
-          afterLt_ = i + 1 < n ? static_cast<std::int32_t>(s[i + 1]) : kNoChar;
-          prev_ = u'<';
-          state_ = State::Name;
-        }
-        ++i;
-        break;
-      }
+      case State::Text:
+        return i;
       case State::Bang: {
-        const Ch* gt = FindUnit(s + i, n - i, static_cast<Ch>(u'>'));
-        if (gt == nullptr) return;
+        const Ch* gt = FindInLine(s + i, n - i, static_cast<Ch>(u'>'));
+        if (gt == nullptr) return n;
         i = static_cast<std::size_t>(gt - s);
-        CloseInnermost(j, position(i));
+        CloseInnermost(j, Position(i));
         state_ = State::Text;
         ++i;
         break;
       }
       case State::Tag: {
         const Ch* gt = FindTagEnd(s, n, i);
-        if (gt == nullptr) return;
+        if (gt == nullptr) return n;
         i = static_cast<std::size_t>(gt - s);
-        if (prev_ == u'/' || afterLt_ == u'?') CloseInnermost(j, position(i));
+        if (prev_ == u'/' || afterLt_ == u'?') CloseInnermost(j, Position(i));
         state_ = State::Text;
         ++i;
         break;
@@ -221,15 +308,15 @@ void Scanner::ScanLine(const Ch* s, std::size_t n, std::int32_t j) {
         if (afterLt_ == u'/') {
           // An end tag: nothing but its ">" counts.
           const Ch* gt = FindTagEnd(s, n, i);
-          if (gt == nullptr) return;
+          if (gt == nullptr) return n;
           i = static_cast<std::size_t>(gt - s);
-          EndName({}, j, position(i));
+          EndName({}, j, Position(i));
           ++i;
           break;
         }
         if (name_.empty() && TakeWholeName(s, n, i, j)) break;
         for (;; ++i) {
-          if (i == n) return;
+          if (i == n) return n;
           const Ch c = s[i];
           if (c == u' ') {
             if (!name_.empty()) {
@@ -242,7 +329,7 @@ void Scanner::ScanLine(const Ch* s, std::size_t n, std::int32_t j) {
             continue;
           }
           if (c == u'>') {
-            EndName(name_, j, position(i));
+            EndName(name_, j, Position(i));
             ++i;
             break;
           }
@@ -253,6 +340,7 @@ void Scanner::ScanLine(const Ch* s, std::size_t n, std::int32_t j) {
       }
     }
   }
+  return i;
 }
 
 }  // namespace

@@ -164,6 +164,36 @@ TEST(Parse, TagFormsAndOddInput) {
   }
 }
 
+// Names are looked up by their bytes when short and by their characters otherwise; the two ways,
+// and 8-bit and 16-bit lines, must give the same paths.
+TEST(Parse, NamesOfEveryLengthAndWidth) {
+  const ScanCase cases[] = {
+      {"names of 15 and 16 characters",
+       {"<ABCDEFGHIJKLMNO><ABCDEFGHIJKLMNOP/></ABCDEFGHIJKLMNO>"},
+       {kSlot0, "ABCDEFGHIJKLMNO '<>' 1 2 1:1-1:54",
+        "ABCDEFGHIJKLMNO.ABCDEFGHIJKLMNOP '<>' 2 2 1:18-1:36"}},
+      {"names that differ past their eighth character",
+       {"<r><ABCDEFGHIx/><ABCDEFGHIy/><ABCDEFGHIx/></r>"},
+       {kSlot0, "r '<>' 1 4 1:1-1:46", "r.ABCDEFGHIx '<>' 2 2 1:4-1:16",
+        "r.ABCDEFGHIy '<>' 2 3 1:17-1:29", "r.ABCDEFGHIx '<>' 2 4 1:30-1:42"}},
+      {"one name under other parents and at other depths",
+       {"<a><b><a><b/></a></b></a>"},
+       {kSlot0, "a '<>' 1 4 1:1-1:25", "a.b '<>' 2 4 1:4-1:21", "a.b.a '<>' 3 4 1:7-1:17",
+        "a.b.a.b '<>' 4 4 1:10-1:13"}},
+      {"a 16-bit line and an 8-bit one",
+       {"<\u0141><\u00e9 x=\"1\"><b>\u20ac</b></\u00e9></\u0141>", "<\u00e9/>"},
+       {kSlot0, "\u0141 '<>' 1 3 1:1-1:28", "\u0141.\u00e9 '<*' 2 3 1:4-1:24",
+        "\u0141.\u00e9.b '<>' 3 3 1:13-1:20", "\u00e9 '<>' 1 4 2:1-2:4"}},
+  };
+  for (const ScanCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    PELMXML object;
+    for (const std::string& line : c.lines) object.AddInput(FromUtf8(line));
+    object.Parse();
+    EXPECT_EQ(Table(object), c.table);
+  }
+}
+
 TEST(Parse, CommentInsideJmf) {
   PELMXML object;
   Load(object, {"<JMF>", "<!-- a -->", "</JMF>"});

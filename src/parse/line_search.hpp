@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace pelm::detail {
+
+// The first `ch` in [text, text + size) of a stored input line, or nullptr. Unlike FindUnit these
+// read up to 32 bytes past the end of the text, which the input lines keep readable, so that no
+// search ends character by character.
+inline const unsigned char* FindInLine(const unsigned char* text, std::size_t size,
+                                       unsigned char ch) noexcept {
+#if defined(__SSE2__)
+  // Most runs between tags are short: they are looked at in place, 32 bytes at a time, and only
+  // a long one goes to the call.
+  const __m128i wanted = _mm_set1_epi8(static_cast<char>(ch));
+  const auto at = [&](std::size_t i) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, wanted)));
+  };
+  constexpr std::size_t kInPlace = 128;
+  for (std::size_t i = 0; i < kInPlace; i += 32) {
+    const unsigned found = at(i) | (at(i + 16) << 16);
+    if (found != 0) {
+      const std::size_t offset = i + static_cast<std::size_t>(__builtin_ctz(found));
+      return offset < size ? text + offset : nullptr;
+    }
+    if (size <= i + 32) return nullptr;
+  }
+  return static_cast<const unsigned char*>(std::memchr(text + kInPlace, ch, size - kInPlace));
+#else
+  return static_cast<const unsigned char*>(std::memchr(text, ch, size));
+#endif
+}
+
+inline const char16_t* FindInLine(const char16_t* text, std::size_t size, char16_t ch) noexcept {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i wanted = _mm_set1_epi16(static_cast<short>(ch));
+  for (; i < size; i += 8) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(chunk, wanted));
+    if (mask != 0) {
+      const std::size_t found = i + (static_cast<std::size_t>(__builtin_ctz(mask)) >> 1);
+      return found < size ? text + found : nullptr;
+    }
+  }
+  return nullptr;
+#else
+  for (; i < size; ++i) {
+    if (text[i] == ch) return text + i;
+  }
+  return nullptr;
+#endif
+}
+
+}  // namespace pelm::detail

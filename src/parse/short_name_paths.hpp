@@ -1,0 +1,76 @@
+#pragma once
+
+#include "parse/path_table.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace pelm::detail {
+
+// A name of 1 to 15 characters that all fit 8 bits, held as its bytes with zeros after them, so
+// that two names compare as two pairs of words.
+struct ShortName {
+  static constexpr std::size_t kLongest = 15;
+  std::uint64_t low = 0;
+  std::uint64_t high = 0;
+  std::size_t size = 0;
+};
+
+// The names of 8-bit text known at compile time.
+constexpr ShortName MakeShortName(std::u16string_view text) {
+  ShortName name;
+  name.size = text.size();
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    const auto byte = static_cast<std::uint64_t>(text[k] & 0xFF);
+    if (k < 8) {
+      name.low |= byte << (8 * k);
+    } else {
+      name.high |= byte << (8 * (k - 8));
+    }
+  }
+  return name;
+}
+
+// The paths that setting a short name at a depth of a path gave, so that the next tag of a kind
+// met before costs one probe instead of a lookup by its characters. A message repeats a few kinds
+// of node at each place, so a small table answers nearly every tag. The answers hold as long as
+// the path table is not cleared.
+class ShortNamePaths {
+ public:
+  explicit ShortNamePaths(PathTable& paths) : paths_(paths), slots_(kSlots) {}
+
+  // PathTable::SetPlainPiece(path, level, name), where `chars` are the name's characters.
+  template <class Ch>
+  PathId SetPiece(PathId path, std::int16_t level, const ShortName& name, const Ch* chars) {
+    const std::uint64_t place = path | std::uint64_t{static_cast<std::uint16_t>(level)} << 32 |
+                                std::uint64_t{name.size} << 48;
+    const std::uint64_t hash = (name.low * 0x9E3779B97F4A7C15ull) ^
+                               (name.high * 0xC2B2AE3D27D4EB4Full) ^
+                               (place * 0x165667B19E3779F9ull);
+    Slot& slot = slots_[hash >> (64 - kSlotBits)];
+    if (slot.low == name.low && slot.high == name.high && slot.place == place) return slot.path;
+    char16_t piece[ShortName::kLongest];
+    for (std::size_t k = 0; k < name.size; ++k) piece[k] = chars[k];
+    const PathId set = paths_.SetPlainPiece(path, level, {piece, name.size});
+    slot = {name.low, name.high, place, set};
+    return set;
+  }
+
+ private:
+  // An empty slot has the length 0 in its place, which no short name has.
+  struct Slot {
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    std::uint64_t place = 0;  // the path, the depth and the name's length
+    PathId path = 0;
+  };
+  static constexpr unsigned kSlotBits = 9;
+  static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
+
+  PathTable& paths_;
+  std::vector<Slot> slots_;
+};
+
+}  // namespace pelm::detail
