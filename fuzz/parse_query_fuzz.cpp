@@ -10,6 +10,8 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -88,6 +90,38 @@ void CheckAttributes(PELMXML& xml, std::int32_t node, const String& path) {
           "the node is not found by an attribute value it holds");
   Require(xml.GetNodePointer(node, node, 1, path, u"{" + name + u"}") == node,
           "the node is not found by the brace form of its attribute");
+}
+
+// What a round of searches answers, errors as their kinds: on the same node table and lines,
+// any two objects must answer alike, whatever they were asked before.
+std::vector<String> Probe(PELMXML& xml, const std::vector<pelm::NodeEntry>& table,
+                          std::uint16_t pick) {
+  std::vector<String> answers;
+  const auto answer = [&](auto&& call) {
+    try {
+      answers.push_back(call());
+    } catch (const pelm::Error& e) {
+      answers.push_back(u"error " +
+                        String(1, static_cast<char16_t>(u'0' + static_cast<int>(e.kind()))));
+    }
+  };
+  const auto n = static_cast<std::int32_t>(table.size()) - 1;
+  for (std::int32_t t = 0; t < 4 && n > 0; ++t) {
+    const String& path = table[static_cast<std::size_t>(1 + (pick + t * 104729) % n)].cPath;
+    String name;
+    answer([&] { return name = xml.AttributeNames(0, 0, 1, path, u""); });
+    name = pelm::GenLib::GetPiece(name, u"|", 1);
+    String value;
+    answer([&] { return value = xml.NodeValue(0, 0, 1, path, name); });
+    answer([&] {
+      return pelm::fuzz::Text(std::to_string(xml.GetNodePointer(0, 0, 1, path, name, value)));
+    });
+    answer([&] {
+      return pelm::fuzz::Text(
+          std::to_string(xml.GetNodePointer(0, 0, 2, path, u"{" + name + u"}")));
+    });
+  }
+  return answers;
 }
 
 }  // namespace
@@ -170,5 +204,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(SameTable(xml, n, table), "a second Parse of the same lines gives another table");
   Require(xml.GetNodePointer(0, 0, 1, u"*", u"") == (n > 0 ? 1 : 0),
           "the object stopped answering");
+
+  // Attributes are read from the lines as they are now: after the lines change under the node
+  // table, an object that searched before answers like one that never did.
+  const std::vector<String> before = Probe(xml, table, pick);
+  Require(Probe(xml, table, pick) == before, "repeating the searches changed their answers");
+  std::vector<String> changed = lines;
+  for (std::size_t i = 0; i + 1 < changed.size(); i += 2) std::swap(changed[i], changed[i + 1]);
+  PELMXML fresh;
+  for (const String& line : lines) fresh.AddInput(line);
+  fresh.Parse();
+  for (PELMXML* object : {&xml, &fresh}) {
+    object->ClearInput();
+    for (const String& line : changed) object->AddInput(line);
+  }
+  Require(Probe(xml, table, pick) == Probe(fresh, table, pick),
+          "searches answer from lines that are gone");
   return 0;
 }
