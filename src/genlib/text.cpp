@@ -15,32 +15,44 @@ namespace {
 }
 
 // Messages are mostly ASCII: widens the leading run of ASCII bytes a block at a time and
-// returns how many bytes it took; dst moves past what it wrote.
+// returns how many bytes it took; dst moves past what it wrote. A run that reaches the end is
+// finished with the block that ends there, overlapping what was written, so that no text but the
+// shortest goes byte by byte.
 std::size_t WidenAscii(const unsigned char* bytes, std::size_t size, char16_t*& dst) {
   std::size_t i = 0;
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
-  while (size - i >= 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-    if (_mm_movemask_epi8(block) != 0) break;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_unpacklo_epi8(block, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 8), _mm_unpackhi_epi8(block, zero));
-    i += 16;
-    dst += 16;
+  const auto wide = [&](std::size_t at, std::size_t units) {
+    // The block [at, at + units) is ASCII: widen it into its place before dst.
+    char16_t* to = dst - (i - at);
+    const __m128i block = units == 16
+                              ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at))
+                              : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + at));
+    if (_mm_movemask_epi8(block) != 0) return false;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi8(block, zero));
+    if (units == 16) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 8), _mm_unpackhi_epi8(block, zero));
+    }
+    return true;
+  };
+  const auto take = [&](std::size_t n) {
+    i += n;
+    dst += n;
+  };
+  const std::size_t step = size >= 16 ? 16 : 8;
+  if (size >= step) {
+    while (size - i >= step && wide(i, step)) take(step);
+    if (size - i < step && i < size && wide(size - step, step)) take(size - i);
   }
 #endif
   while (i < size && bytes[i] < 0x80) *dst++ = bytes[i++];
   return i;
 }
 
-}  // namespace
-
-String FromUtf8(std::string_view utf8) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
-  const std::size_t size = utf8.size();
-  // Never more 16-bit units than bytes; the surplus is cut off at the end.
-  String out(size, u'\0');
-  char16_t* dst = out.data();
+// Decodes the bytes into out, which has room for one unit a byte (never fewer bytes than
+// units); the number of units written.
+std::size_t Decode(const unsigned char* bytes, std::size_t size, char16_t* out) {
+  char16_t* dst = out;
   std::size_t i = 0;
   while (i < size) {
     i += WidenAscii(bytes + i, size - i, dst);
@@ -80,7 +92,16 @@ String FromUtf8(std::string_view utf8) {
     }
     i += length;
   }
-  out.resize(static_cast<std::size_t>(dst - out.data()));
+  return static_cast<std::size_t>(dst - out);
+}
+
+}  // namespace
+
+String FromUtf8(std::string_view utf8) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
+  const std::size_t size = utf8.size();
+  String out(size, u'\0');
+  out.resize(Decode(bytes, size, out.data()));
   return out;
 }
 
