@@ -43,13 +43,15 @@ class NodeTable {
   // Gives back the storage that a larger table before the last reset needed.
   void ReleaseSpare() { records_.ReleaseSpare(); }
 
-  void PushNode(PathId cPath, std::int16_t nLevel, Marker cMarker, std::int32_t nLine,
-                std::int32_t nPos) {
+  // The index of the node pushed.
+  std::int32_t PushNode(PathId cPath, std::int16_t nLevel, Marker cMarker, std::int32_t nLine,
+                        std::int32_t nPos) {
     std::int32_t count = count_;
     Increment(count, "too many nodes");
     if (count > highestSlot_) highestSlot_ = Add(highestSlot_, 10, "node table too large");
     count_ = count;
     records_.push_back({cPath, 0, nLine, nPos, nLine, nPos, nLevel, cMarker});
+    return count;
   }
 
   void PopNode(OpenNodes& open, std::int32_t nLine, std::int32_t nPos) {

@@ -89,16 +89,15 @@ class Scanner {
 
   static std::int32_t Position(std::size_t i) { return static_cast<std::int32_t>(i + 1); }
 
-  // Records a node whose path is extend(path, depth) at the new depth.
+  // Records a node whose path is extend(path, depth) at the new depth. Should the node count
+  // overflow, the paths the scanner holds are left extended, which nothing reads after the failure.
   template <class Extend>
   [[gnu::always_inline]] void RecordNodeWith(Marker marker, Extend&& extend) {
     Increment(open_.nLevel, "more than 32767 open nodes");
-    const std::int32_t index = Add(nodes_.Count(), 1, "too many nodes");
-    if (open_.nLevel >= 1) {
-      open_.cPath = extend(open_.cPath, open_.nLevel);
-      open_.cOpenPath.push_back(index);
-    }
-    nodes_.PushNode(open_.cPath, open_.nLevel, marker, tagLine_, tagPos_);
+    if (open_.nLevel >= 1) open_.cPath = extend(open_.cPath, open_.nLevel);
+    const std::int32_t index =
+        nodes_.PushNode(open_.cPath, open_.nLevel, marker, tagLine_, tagPos_);
+    if (open_.nLevel >= 1) open_.cOpenPath.push_back(index);
   }
 
   // `plain`: the piece is known to hold no ".".
@@ -109,7 +108,7 @@ class Scanner {
   }
 
   template <class Ch>
-  void RecordNode(const ShortName& name, const Ch* chars, Marker marker) {
+  [[gnu::always_inline]] void RecordNode(const ShortName& name, const Ch* chars, Marker marker) {
     RecordNodeWith(marker, [&](PathId path, std::int16_t level) {
       return shortNames_.SetPiece(path, level, name, chars);
     });
