@@ -7,7 +7,6 @@
 #include "parse/path_table.hpp"
 
 #include <cstdint>
-#include <vector>
 
 namespace pelm::detail {
 
@@ -25,14 +24,6 @@ struct NodeRecord {
   Marker cMarker = Marker::None;
 };
 
-// What the scanner knows of the open nodes: the element path, the open-index path (piece d is
-// the node open at depth d, so it always has max(depth, 0) pieces) and the depth.
-struct OpenNodes {
-  PathId cPath = PathTable::kEmpty;
-  std::vector<std::int32_t> cOpenPath;
-  std::int16_t nLevel = 0;
-};
-
 // The node table. Only slots 0 to nNodeCount are stored; the slots above it up to the capacity
 // are empty records, so the capacity is a number and costs no memory.
 class NodeTable {
@@ -43,33 +34,24 @@ class NodeTable {
   // Gives back the storage that a larger table before the last reset needed.
   void ReleaseSpare() { records_.ReleaseSpare(); }
 
-  // The index of the node pushed.
-  std::int32_t PushNode(PathId cPath, std::int16_t nLevel, Marker cMarker, std::int32_t nLine,
-                        std::int32_t nPos) {
+  // The record pushed. Records never move, so it stays valid until the next reset.
+  NodeRecord& PushNode(PathId cPath, std::int16_t nLevel, Marker cMarker, std::int32_t nLine,
+                       std::int32_t nPos) {
     std::int32_t count = count_;
     Increment(count, "too many nodes");
     if (count > highestSlot_) highestSlot_ = Add(highestSlot_, 10, "node table too large");
     count_ = count;
-    records_.push_back({cPath, 0, nLine, nPos, nLine, nPos, nLevel, cMarker});
-    return count;
+    return records_.push_back({cPath, 0, nLine, nPos, nLine, nPos, nLevel, cMarker});
   }
 
-  void PopNode(OpenNodes& open, std::int32_t nLine, std::int32_t nPos) {
-    NodeRecord& node = Innermost(open);
+  // Slot 0, which takes the ends that come with no node open.
+  NodeRecord& Root() noexcept { return records_[0]; }
+
+  // The node ends at (nLine, nPos), its last node being the last one pushed.
+  void CloseNode(NodeRecord& node, std::int32_t nLine, std::int32_t nPos) const noexcept {
     node.nEndLine = nLine;
     node.nEndPos = nPos;
     node.nLastNode = count_;
-    if (open.nLevel >= 1) {
-      open.cPath = paths_.RemovePiece(open.cPath, open.nLevel);
-      open.cOpenPath.resize(open.cOpenPath.size() - 1);
-    }
-    Decrement(open.nLevel, "depth below -32768");
-  }
-
-  void MarkNodeEnd(const OpenNodes& open, std::int32_t nLine, std::int32_t nPos) {
-    NodeRecord& node = Innermost(open);
-    node.nEndLine = nLine;
-    node.nEndPos = nPos;
   }
 
   std::int32_t Count() const noexcept { return count_; }
@@ -84,12 +66,6 @@ class NodeTable {
   const PathTable& Paths() const noexcept { return paths_; }
 
  private:
-  NodeRecord& Innermost(const OpenNodes& open) {
-    const std::int32_t k = open.nLevel >= 1 ? open.cOpenPath.back() : 0;
-    if (k < 0 || k > highestSlot_) ThrowIndex("node outside the node table");
-    return records_[static_cast<std::size_t>(k)];
-  }
-
   std::uint64_t generation_ = 1;
   std::int32_t highestSlot_ = -1;
   std::int32_t count_ = 0;

@@ -5,6 +5,7 @@
 #include "parse/short_name_paths.hpp"
 
 #include <limits>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -90,14 +91,18 @@ class Scanner {
   static std::int32_t Position(std::size_t i) { return static_cast<std::int32_t>(i + 1); }
 
   // Records a node whose path is extend(path, depth) at the new depth. Should the node count
-  // overflow, the paths the scanner holds are left extended, which nothing reads after the failure.
+  // overflow, the path the scanner holds is left extended, which nothing reads after the failure.
   template <class Extend>
   [[gnu::always_inline]] void RecordNodeWith(Marker marker, Extend&& extend) {
-    Increment(open_.nLevel, "more than 32767 open nodes");
-    if (open_.nLevel >= 1) open_.cPath = extend(open_.cPath, open_.nLevel);
-    const std::int32_t index =
-        nodes_.PushNode(open_.cPath, open_.nLevel, marker, tagLine_, tagPos_);
-    if (open_.nLevel >= 1) open_.cOpenPath.push_back(index);
+    Increment(level_, "more than 32767 open nodes");
+    if (level_ >= 1) path_ = extend(path_, level_);
+    NodeRecord& node = nodes_.PushNode(path_, level_, marker, tagLine_, tagPos_);
+    if (level_ >= 1) {
+      const auto depth = static_cast<std::size_t>(level_);
+      if (depth >= open_.size()) [[unlikely]]
+        open_.resize(depth * 2);
+      open_[depth] = &node;
+    }
   }
 
   // `plain`: the piece is known to hold no ".".
@@ -114,7 +119,22 @@ class Scanner {
     });
   }
 
-  void CloseInnermost(std::int32_t j, std::int32_t i) { nodes_.PopNode(open_, j, i); }
+  // The node open at the depth, or slot 0 when none is.
+  NodeRecord& Innermost() {
+    return level_ >= 1 ? *open_[static_cast<std::size_t>(level_)] : nodes_.Root();
+  }
+
+  void CloseInnermost(std::int32_t j, std::int32_t i) {
+    nodes_.CloseNode(Innermost(), j, i);
+    if (level_ >= 1) path_ = paths_.RemovePiece(path_, level_);
+    Decrement(level_, "depth below -32768");
+  }
+
+  void MarkNodeEnd(std::int32_t j, std::int32_t i) {
+    NodeRecord& node = Innermost();
+    node.nEndLine = j;
+    node.nEndPos = i;
+  }
 
   // The tag whose "<" is at i, taken whole; false, with nothing done, when it is left to the
   // general path. On success i is past the tag, or at the line's end with the state the tag
@@ -137,7 +157,7 @@ class Scanner {
         RecordNode(name, Marker::Closed, plain);
         CloseInnermost(j, i);
       } else {
-        nodes_.MarkNodeEnd(open_, j, i);
+        MarkNodeEnd(j, i);
       }
     } else if (afterLt_ == u'/') {
       CloseInnermost(j, i);
@@ -193,7 +213,10 @@ class Scanner {
   NodeTable& nodes_;
   PathTable& paths_;
   ShortNamePaths shortNames_;
-  OpenNodes open_;
+  // The element path and the depth of the open nodes, and the node open at each depth from 1.
+  PathId path_ = PathTable::kEmpty;
+  std::int16_t level_ = 0;
+  std::vector<NodeRecord*> open_ = std::vector<NodeRecord*>(64);
   State state_ = State::Text;
   String name_;
   std::int32_t afterLt_ = kNoChar;
@@ -241,7 +264,7 @@ bool Scanner::TakeTag(const Ch* s, std::size_t n, std::size_t& i, std::int32_t j
     if (gt == nullptr) return false;
     const std::size_t at = static_cast<std::size_t>(gt - s);
     if (LastNotSpace(s + i + 1, gt, u'<') == u'/') {
-      nodes_.MarkNodeEnd(open_, j, Position(at));
+      MarkNodeEnd(j, Position(at));
     } else {
       CloseInnermost(j, Position(at));
     }
