@@ -25,17 +25,19 @@ class BlockArray {
   }
 
   T& push_back(const T& value) {
-    if ((size_ & (kBlockSize - 1)) == 0) [[unlikely]] {
-      if ((size_ >> kBlockShift) == blocks_.size()) AddBlock();
-    }
-    T& slot = (*this)[size_];
+    if (next_ == blockEnd_) [[unlikely]]
+      NextBlock();
+    T& slot = *next_++;
     slot = value;
     ++size_;
     return slot;
   }
 
   // Drops every element but keeps the blocks for the elements to come.
-  void Reuse() noexcept { size_ = 0; }
+  void Reuse() noexcept {
+    size_ = 0;
+    next_ = blockEnd_ = nullptr;
+  }
 
   // Releases the blocks that hold no element.
   void ReleaseSpare() {
@@ -47,7 +49,7 @@ class BlockArray {
   void clear() noexcept {
     blocks_.clear();
     blocks_.shrink_to_fit();
-    size_ = 0;
+    Reuse();
   }
 
   // The elements in [first, last) as runs of contiguous storage, in order.
@@ -61,12 +63,19 @@ class BlockArray {
   }
 
  private:
-  [[gnu::noinline]] void AddBlock() {
-    blocks_.push_back(std::make_unique_for_overwrite<T[]>(kBlockSize));
+  // Called with the elements filling whole blocks: the next block takes the next element.
+  [[gnu::noinline]] void NextBlock() {
+    const std::size_t block = size_ >> kBlockShift;
+    if (block == blocks_.size()) blocks_.push_back(std::make_unique_for_overwrite<T[]>(kBlockSize));
+    next_ = blocks_[block].get();
+    blockEnd_ = next_ + kBlockSize;
   }
 
   std::vector<std::unique_ptr<T[]>> blocks_;
   std::size_t size_ = 0;
+  // Where the next element goes, and the end of its block; both null when a block must be found.
+  T* next_ = nullptr;
+  T* blockEnd_ = nullptr;
 };
 
 }  // namespace pelm::detail
