@@ -37,10 +37,12 @@ class NodeTable {
   // The record pushed. Records never move, so it stays valid until the next reset.
   NodeRecord& PushNode(PathId cPath, std::int16_t nLevel, Marker cMarker, std::int32_t nLine,
                        std::int32_t nPos) {
-    std::int32_t count = count_;
-    Increment(count, "too many nodes");
-    if (count > highestSlot_) highestSlot_ = Add(highestSlot_, 10, "node table too large");
-    count_ = count;
+    // The count never passes the highest slot, so below it the count cannot overflow either.
+    if (count_ < highestSlot_) [[likely]] {
+      ++count_;
+    } else {
+      Grow();
+    }
     return records_.push_back({cPath, 0, nLine, nPos, nLine, nPos, nLevel, cMarker});
   }
 
@@ -66,6 +68,14 @@ class NodeTable {
   const PathTable& Paths() const noexcept { return paths_; }
 
  private:
+  // One more node, with ten more slots should it not fit.
+  [[gnu::noinline]] void Grow() {
+    std::int32_t count = count_;
+    Increment(count, "too many nodes");
+    if (count > highestSlot_) highestSlot_ = Add(highestSlot_, 10, "node table too large");
+    count_ = count;
+  }
+
   std::uint64_t generation_ = 1;
   std::int32_t highestSlot_ = -1;
   std::int32_t count_ = 0;
