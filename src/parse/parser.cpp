@@ -94,15 +94,20 @@ class Scanner {
   // overflow, the path the scanner holds is left extended, which nothing reads after the failure.
   template <class Extend>
   [[gnu::always_inline]] void RecordNodeWith(Marker marker, Extend&& extend) {
-    Increment(level_, "more than 32767 open nodes");
-    if (level_ >= 1) path_ = extend(path_, level_);
-    NodeRecord& node = nodes_.PushNode(path_, level_, marker, tagLine_, tagPos_);
-    if (level_ >= 1) {
-      const auto depth = static_cast<std::size_t>(level_);
-      if (depth >= open_.size()) [[unlikely]]
-        open_.resize(depth * 2);
-      open_[depth] = &node;
+    std::int16_t level = level_;
+    Increment(level, "more than 32767 open nodes");
+    level_ = level;
+    if (level < 1) [[unlikely]] {
+      nodes_.PushNode(path_, level, marker, tagLine_, tagPos_);
+      return;
     }
+    const PathId path = extend(path_, level);
+    path_ = path;
+    NodeRecord& node = nodes_.PushNode(path, level, marker, tagLine_, tagPos_);
+    const auto depth = static_cast<std::size_t>(level);
+    if (depth >= open_.size()) [[unlikely]]
+      open_.resize(depth * 2);
+    open_[depth] = &node;
   }
 
   // `plain`: the piece is known to hold no ".".
@@ -125,8 +130,14 @@ class Scanner {
   }
 
   void CloseInnermost(std::int32_t j, std::int32_t i) {
-    nodes_.CloseNode(Innermost(), j, i);
-    if (level_ >= 1) path_ = paths_.RemovePiece(path_, level_);
+    const std::int16_t level = level_;
+    if (level >= 1) [[likely]] {
+      nodes_.CloseNode(*open_[static_cast<std::size_t>(level)], j, i);
+      path_ = paths_.RemovePiece(path_, level);
+      level_ = static_cast<std::int16_t>(level - 1);
+      return;
+    }
+    nodes_.CloseNode(nodes_.Root(), j, i);
     Decrement(level_, "depth below -32768");
   }
 
