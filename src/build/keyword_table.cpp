@@ -28,12 +28,22 @@ std::uint32_t KeywordTable::HashKey(std::u16string_view key) noexcept {
   return static_cast<std::uint32_t>(hash);
 }
 
+namespace {
+
+// Keys compare as memory: the character traits compare 16-bit units one at a time.
+bool SameKey(std::u16string_view a, std::u16string_view b) noexcept {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+}
+
+}  // namespace
+
 KeywordTable::Bucket& KeywordTable::BucketOf(std::u16string_view key, std::uint32_t hash) noexcept {
   const std::size_t mask = buckets_.size() - 1;
   for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
     Bucket& bucket = buckets_[at];
     if (bucket.slot < 0) return bucket;
-    if (bucket.hash == hash && slots_[static_cast<std::size_t>(bucket.slot)].entry.cKey == key) {
+    if (bucket.hash == hash &&
+        SameKey(slots_[static_cast<std::size_t>(bucket.slot)].entry.cKey, key)) {
       return bucket;
     }
   }
