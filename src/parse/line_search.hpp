@@ -22,8 +22,15 @@ inline const unsigned char* FindInLine(const unsigned char* text, std::size_t si
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, wanted)));
   };
-  constexpr std::size_t kInPlace = 128;
-  for (std::size_t i = 0; i < kInPlace; i += 32) {
+  // Most often the character lies in the first 16 bytes.
+  const unsigned near = at(0);
+  if (near != 0) {
+    const auto offset = static_cast<std::size_t>(__builtin_ctz(near));
+    return offset < size ? text + offset : nullptr;
+  }
+  if (size <= 16) return nullptr;
+  constexpr std::size_t kInPlace = 144;
+  for (std::size_t i = 16; i < kInPlace; i += 32) {
     const unsigned found = at(i) | (at(i + 16) << 16);
     if (found != 0) {
       const std::size_t offset = i + static_cast<std::size_t>(__builtin_ctz(found));
