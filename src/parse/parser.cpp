@@ -129,7 +129,8 @@ class Scanner {
     return level_ >= 1 ? *open_[static_cast<std::size_t>(level_)] : nodes_.Root();
   }
 
-  void CloseInnermost(std::int32_t j, std::int32_t i) {
+  // Closes the innermost open node at (j, i), or writes slot 0 when none is open.
+  void PopNode(std::int32_t j, std::int32_t i) {
     const std::int16_t level = level_;
     if (level >= 1) [[likely]] {
       nodes_.CloseNode(*open_[static_cast<std::size_t>(level)], j, i);
@@ -166,12 +167,12 @@ class Scanner {
       } else if (!name.empty() && afterLt_ != u'/') {
         // a name directly followed by "/>" is an element that closes at once
         RecordNode(name, Marker::Closed, plain);
-        CloseInnermost(j, i);
+        PopNode(j, i);
       } else {
         MarkNodeEnd(j, i);
       }
     } else if (afterLt_ == u'/') {
-      CloseInnermost(j, i);
+      PopNode(j, i);
     } else if (afterLt_ == u'?') {
       // a "<?" tag with no space: nothing
     } else if (!name.empty()) {
@@ -254,7 +255,7 @@ void Scanner::ScanLine(const Ch* s, std::size_t n, std::int32_t j) {
         return;
       }
       i = static_cast<std::size_t>(gt - s);
-      CloseInnermost(j, Position(i));
+      PopNode(j, Position(i));
       ++i;
     } else if (!TakeTag(s, n, i, j)) {
       afterLt_ = i + 1 < n ? static_cast<std::int32_t>(s[i + 1]) : kNoChar;
@@ -277,7 +278,7 @@ bool Scanner::TakeTag(const Ch* s, std::size_t n, std::size_t& i, std::int32_t j
     if (LastNotSpace(s + i + 1, gt, u'<') == u'/') {
       MarkNodeEnd(j, Position(at));
     } else {
-      CloseInnermost(j, Position(at));
+      PopNode(j, Position(at));
     }
     i = at + 1;
     return true;
@@ -305,7 +306,7 @@ bool Scanner::TakeTag(const Ch* s, std::size_t n, std::size_t& i, std::int32_t j
     return true;
   }
   i = static_cast<std::size_t>(gt - s);
-  if (previous == u'/' || first == u'?') CloseInnermost(j, Position(i));
+  if (previous == u'/' || first == u'?') PopNode(j, Position(i));
   ++i;
   return true;
 #else
@@ -323,7 +324,7 @@ std::size_t Scanner::Resume(const Ch* s, std::size_t n, std::size_t i, std::int3
         const Ch* gt = FindInLine(s + i, n - i, static_cast<Ch>(u'>'));
         if (gt == nullptr) return n;
         i = static_cast<std::size_t>(gt - s);
-        CloseInnermost(j, Position(i));
+        PopNode(j, Position(i));
         state_ = State::Text;
         ++i;
         break;
@@ -332,7 +333,7 @@ std::size_t Scanner::Resume(const Ch* s, std::size_t n, std::size_t i, std::int3
         const Ch* gt = FindTagEnd(s, n, i);
         if (gt == nullptr) return n;
         i = static_cast<std::size_t>(gt - s);
-        if (prev_ == u'/' || afterLt_ == u'?') CloseInnermost(j, Position(i));
+        if (prev_ == u'/' || afterLt_ == u'?') PopNode(j, Position(i));
         state_ = State::Text;
         ++i;
         break;
