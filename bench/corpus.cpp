@@ -30,7 +30,6 @@ Corpus& GetCorpus(std::size_t megabytes, Layout layout) {
   for (auto& corpus : kept) {
     if (corpus.megabytes == megabytes && corpus.layout == layout) return corpus;
   }
-  if (kept.size() == 2) kept.pop_front();
   GeneratedMessage message = GenerateMessage(megabytes * kMegabyte, layout, kSeed);
   Corpus& corpus = kept.emplace_back();
   corpus.megabytes = megabytes;

@@ -31,8 +31,8 @@ struct Corpus {
   std::unique_ptr<PELMXML> loaded_;
 };
 
-// The message of that size and layout. Generating the large ones takes a while, so the last
-// two are kept; the cases ask for them in order of size.
+// The message of that size and layout, made on first use and kept: generating the large ones
+// takes a while, and the cases may run in any order.
 Corpus& GetCorpus(std::size_t megabytes, Layout layout);
 
 // Splits text at "\n" into the lines a client would add, each decoded on its own.

@@ -28,7 +28,6 @@ int main(int argc, char** argv) {
   mallopt(M_TRIM_THRESHOLD, INT_MAX);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  // By size, so that each generated message is made once and dropped when done with.
   for (std::size_t megabytes : {1, 16, 128}) {
     for (Layout layout : {Layout::Normal, Layout::Joined}) {
       RegisterParseCases(megabytes, layout);

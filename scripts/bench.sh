@@ -14,7 +14,10 @@ cmake --build --preset bench -j "$(jobs_count)"
 
 step "run them"
 mkdir -p bench/results
+# The repetitions of all cases run in a shuffled order, so that a busy spell on the machine
+# falls on pelmxml and its peers alike.
 build/bench/bench/pelmxml_bench --benchmark_repetitions="${PELMXML_BENCH_REPETITIONS:-5}" \
+  --benchmark_enable_random_interleaving=true \
   --benchmark_report_aggregates_only=true --benchmark_out=bench/results/results.json \
   --benchmark_out_format=json "$@"
 
