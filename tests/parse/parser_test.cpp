@@ -5,6 +5,7 @@
 #include "parse/message.hpp"
 #include "support/fails_with.hpp"
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,17 @@ struct ScanCase {
   std::vector<std::string> table;  // slot 0, then the nodes
 };
 
+// Each case's lines, parsed, give its table.
+void ExpectTables(std::span<const ScanCase> cases) {
+  for (const ScanCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    PELMXML object;
+    for (const std::string& line : c.lines) object.AddInput(FromUtf8(line));
+    object.Parse();
+    EXPECT_EQ(Table(object), c.table);
+  }
+}
+
 // Slot 0 untouched.
 constexpr const char* kSlot0 = " '' 0 0 0:0-0:0";
 
@@ -155,13 +167,7 @@ TEST(Parse, TagFormsAndOddInput) {
        {kSlot0, "a '<>' 1 0 1:1-1:8"}},
       {"text between tags is passed over", {"a<b>x > y</b>z"}, {kSlot0, "b '<>' 1 1 1:2-1:13"}},
   };
-  for (const ScanCase& c : cases) {
-    SCOPED_TRACE(c.label);
-    PELMXML object;
-    for (const std::string& line : c.lines) object.AddInput(FromUtf8(line));
-    object.Parse();
-    EXPECT_EQ(Table(object), c.table);
-  }
+  ExpectTables(cases);
 }
 
 // Names are looked up by their bytes when short and by their characters otherwise; the two ways,
@@ -185,13 +191,7 @@ TEST(Parse, NamesOfEveryLengthAndWidth) {
        {kSlot0, "\u0141 '<>' 1 3 1:1-1:28", "\u0141.\u00e9 '<*' 2 3 1:4-1:24",
         "\u0141.\u00e9.b '<>' 3 3 1:13-1:20", "\u00e9 '<>' 1 4 2:1-2:4"}},
   };
-  for (const ScanCase& c : cases) {
-    SCOPED_TRACE(c.label);
-    PELMXML object;
-    for (const std::string& line : c.lines) object.AddInput(FromUtf8(line));
-    object.Parse();
-    EXPECT_EQ(Table(object), c.table);
-  }
+  ExpectTables(cases);
 }
 
 TEST(Parse, CommentInsideJmf) {
