@@ -2,6 +2,8 @@
 
 #include "genlib/checked.hpp"
 
+#include <cstdint>
+
 namespace pelm::detail {
 namespace {
 
@@ -30,26 +32,28 @@ void AppendEncodedEntities(String& out, View cText) {
   // The counter runs from 1 to the length and then one step further.
   if (!cText.empty())
     Add<Int16>(To16(cText.size(), "text too long to encode"), 1, "text too long to encode");
+  // The four characters all lie below 64, so one mask tells them from the rest.
+  constexpr std::uint64_t kReferenced = std::uint64_t{1} << u'&' | std::uint64_t{1} << u'<' |
+                                        std::uint64_t{1} << u'>' | std::uint64_t{1} << u'"';
   std::size_t copied = 0;
   for (std::size_t at = 0; at < cText.size(); ++at) {
-    View reference;
-    switch (cText[at]) {
+    const char16_t c = cText[at];
+    if (c >= 64 || ((kReferenced >> c) & 1) == 0) continue;
+    out.append(cText.substr(copied, at - copied));
+    switch (c) {
       case u'&':
-        reference = u"&amp;";
+        out.append(u"&amp;");
         break;
       case u'<':
-        reference = u"&lt;";
+        out.append(u"&lt;");
         break;
       case u'>':
-        reference = u"&gt;";
-        break;
-      case u'"':
-        reference = u"&quot;";
+        out.append(u"&gt;");
         break;
       default:
-        continue;
+        out.append(u"&quot;");
+        break;
     }
-    out.append(cText.substr(copied, at - copied)).append(reference);
     copied = at + 1;
   }
   out.append(cText.substr(copied));

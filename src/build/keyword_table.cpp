@@ -1,5 +1,6 @@
 #include "build/keyword_table.hpp"
 
+#include "genlib/char_search.hpp"
 #include "genlib/checked.hpp"
 
 #include <cstring>
@@ -11,24 +12,13 @@ void KeywordTable::ClearKeywordTable() noexcept {
   buckets_ = {};
 }
 
-std::uint32_t KeywordTable::HashKey(std::u16string_view key) noexcept {
-  std::uint64_t hash = 0x9E3779B97F4A7C15u ^ key.size();
-  const char16_t* units = key.data();
-  std::size_t left = key.size();
-  for (; left >= 4; units += 4, left -= 4) {
-    std::uint64_t word;
-    std::memcpy(&word, units, sizeof word);
-    hash = (hash ^ word) * 0xFF51AFD7ED558CCDu;
-    hash ^= hash >> 32;
-  }
-  std::uint64_t tail = 0;
-  std::memcpy(&tail, units, left * sizeof(char16_t));
-  hash = (hash ^ tail) * 0xC4CEB9FE1A85EC53u;
-  hash ^= hash >> 29;
-  return static_cast<std::uint32_t>(hash);
-}
-
 namespace {
+
+std::uint64_t Word(const char16_t* units) noexcept {
+  std::uint64_t word;
+  std::memcpy(&word, units, sizeof word);
+  return word;
+}
 
 // Keys compare as memory: the character traits compare 16-bit units one at a time.
 bool SameKey(std::u16string_view a, std::u16string_view b) noexcept {
@@ -37,21 +27,44 @@ bool SameKey(std::u16string_view a, std::u16string_view b) noexcept {
 
 }  // namespace
 
-KeywordTable::Bucket& KeywordTable::BucketOf(std::u16string_view key, std::uint32_t hash) noexcept {
+std::uint32_t KeywordTable::HashKey(std::u16string_view key) noexcept {
+  std::uint64_t hash = 0x9E3779B97F4A7C15u ^ key.size();
+  const char16_t* units = key.data();
+  const std::size_t size = key.size();
+  std::size_t at = 0;
+  for (; at + 4 <= size; at += 4) {
+    hash = (hash ^ Word(units + at)) * 0xFF51AFD7ED558CCDu;
+    hash ^= hash >> 32;
+  }
+  // The last units: the final four again, overlapping, when the key has that many.
+  std::uint64_t tail = 0;
+  if (at < size) {
+    if (size >= 4) {
+      tail = Word(units + size - 4);
+    } else {
+      for (std::size_t i = 0; i < size; ++i) tail |= std::uint64_t{units[i]} << (16 * i);
+    }
+  }
+  hash = (hash ^ tail) * 0xC4CEB9FE1A85EC53u;
+  hash ^= hash >> 29;
+  return static_cast<std::uint32_t>(hash);
+}
+
+std::size_t KeywordTable::BucketOf(std::u16string_view key, std::uint32_t hash) const noexcept {
   const std::size_t mask = buckets_.size() - 1;
   for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-    Bucket& bucket = buckets_[at];
-    if (bucket.slot < 0) return bucket;
+    const Bucket& bucket = buckets_[at];
+    if (bucket.slot < 0) return at;
     if (bucket.hash == hash &&
         SameKey(slots_[static_cast<std::size_t>(bucket.slot)].entry.cKey, key)) {
-      return bucket;
+      return at;
     }
   }
 }
 
 void KeywordTable::Grow() {
   std::vector<Bucket> old = std::move(buckets_);
-  buckets_.assign(old.empty() ? 16 : old.size() * 2, Bucket{0, -1});
+  buckets_.assign(old.empty() ? 16 : old.size() * 2, Bucket{0, kAbsent});
   const std::size_t mask = buckets_.size() - 1;
   for (const Bucket& bucket : old) {
     if (bucket.slot < 0) continue;
@@ -64,7 +77,7 @@ void KeywordTable::Grow() {
 void KeywordTable::SetKeywordValue(std::u16string_view cKeyWord, std::u16string_view cKeyValue) {
   if ((slots_.size() + 1) * 2 > buckets_.size()) Grow();
   const std::uint32_t hash = HashKey(cKeyWord);
-  Bucket& bucket = BucketOf(cKeyWord, hash);
+  Bucket& bucket = buckets_[BucketOf(cKeyWord, hash)];
   const bool found = bucket.slot >= 0;
   if (found) {
     Slot& slot = slots_[static_cast<std::size_t>(bucket.slot)];
@@ -79,16 +92,23 @@ void KeywordTable::SetKeywordValue(std::u16string_view cKeyWord, std::u16string_
   }
 }
 
-std::u16string_view KeywordTable::FindKeywordValue(std::u16string_view cKey) {
+std::int32_t KeywordTable::Locate(std::u16string_view cKey) const noexcept {
+  if (buckets_.empty()) return kAbsent;
+  return buckets_[BucketOf(cKey, HashKey(cKey))].slot;
+}
+
+std::u16string_view KeywordTable::TakeValue(std::int32_t located) {
   std::u16string_view result = kRemoveMarker;
-  const Bucket* bucket = buckets_.empty() ? nullptr : &BucketOf(cKey, HashKey(cKey));
-  if (bucket != nullptr && bucket->slot >= 0) {
-    Slot& slot = slots_[static_cast<std::size_t>(bucket->slot)];
+  if (located != kAbsent) {
+    Slot& slot = slots_[static_cast<std::size_t>(located)];
     const std::u16string_view value = slot.entry.cValueList;
     std::size_t next = std::u16string_view::npos;
     result = {};
     if (slot.nextOffset != std::u16string_view::npos) {
-      const std::size_t bar = value.find(u'|', slot.nextOffset);
+      const char16_t* found =
+          FindUnit(value.data() + slot.nextOffset, value.size() - slot.nextOffset, u'|');
+      const std::size_t bar = found == nullptr ? std::u16string_view::npos
+                                               : static_cast<std::size_t>(found - value.data());
       result = value.substr(slot.nextOffset, bar - slot.nextOffset);
       if (bar != std::u16string_view::npos) next = bar + 1;
     }

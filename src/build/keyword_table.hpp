@@ -29,7 +29,14 @@ class KeywordTable {
   void SetKeywordValue(std::u16string_view cKeyWord, std::u16string_view cKeyValue);
   // The next value for the key, or the removal marker. The view is valid until the table
   // changes again.
-  std::u16string_view FindKeywordValue(std::u16string_view cKey);
+  std::u16string_view FindKeywordValue(std::u16string_view cKey) { return TakeValue(Locate(cKey)); }
+
+  // A lookup in two steps, so that a caller who meets the same key again can skip the search.
+  // Locate has no effect; its answer stays valid until a key is added or the table cleared.
+  static constexpr std::int32_t kAbsent = -1;
+  std::int32_t Locate(std::u16string_view cKey) const noexcept;
+  // What FindKeywordValue answers for the key found at that place, with the same effects.
+  std::u16string_view TakeValue(std::int32_t located);
 
   // Read-only view: nKeywordCount and the entries 1 to it.
   std::int16_t Count() const noexcept { return static_cast<std::int16_t>(slots_.size()); }
@@ -44,11 +51,11 @@ class KeywordTable {
   // and the slot it finds.
   struct Bucket {
     std::uint32_t hash;
-    std::int32_t slot;  // -1 for an empty bucket
+    std::int32_t slot;  // kAbsent for an empty bucket
   };
   static std::uint32_t HashKey(std::u16string_view key) noexcept;
-  // The bucket holding the key, or the empty bucket where it would go.
-  Bucket& BucketOf(std::u16string_view key, std::uint32_t hash) noexcept;
+  // The index of the bucket holding the key, or of the empty bucket where it would go.
+  std::size_t BucketOf(std::u16string_view key, std::uint32_t hash) const noexcept;
   void Grow();
 
   // The scan counter's step past the last entry, which a table of 32767 entries cannot take.

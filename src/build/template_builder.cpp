@@ -6,7 +6,9 @@
 #include "genlib/char_search.hpp"
 #include "genlib/checked.hpp"
 
+#include <cstring>
 #include <optional>
+#include <vector>
 
 namespace pelm::detail {
 namespace {
@@ -53,23 +55,42 @@ Int16 Position(std::size_t index) {
   return index == kNotFound ? Int16{0} : To16(index + 1, "template line position passes 32767");
 }
 
+// Lines compare as memory: the character traits compare 16-bit units one at a time.
+bool SameLine(std::u16string_view a, std::u16string_view b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+}
+
 Int16 After(Int16 position) {
   return Add<Int16>(position, 1, "template line position passes 32767");
 }
 
 // The working state that carries over from one template line to the next within a call. The
 // output line and the lookup key are buffers reused for every line.
+//
+// A body template often repeats one line for every item, each repetition taking the next values
+// of the same keys. A line equal to the last one expanded names the same element (it either
+// names its own or keeps the one it kept before) and so forms the same keys, and every position
+// check it would make passed already: it only replays the lookups of the placeholders found the
+// first time, in the same order, and places their values by the same rules.
 class LineExpander {
  public:
   LineExpander(KeywordTable& keywords, const Variant& bRetainFormat)
       : keywords_(keywords), bRetainFormat_(bRetainFormat) {}
 
-  // The finished line, with its terminator, for a line that is no section marker.
+  // The finished line, with its terminator, for a line that is no section marker. The line must
+  // stay unchanged until the call ends.
   String Expand(std::u16string_view line) {
-    TakeElementName(line);
     out_.clear();
-    const std::size_t rest = ExpandPlaceholders(line);
-    out_.append(line.substr(rest));
+    if (expanded_ && SameLine(line, last_)) {
+      Replay(line);
+    } else {
+      expanded_ = false;
+      TakeElementName(line);
+      rest_ = ExpandPlaceholders(line);
+      last_ = line;
+      expanded_ = true;
+    }
+    out_.append(line.substr(rest_));
     std::size_t first = 0;
     if (!RetainFormat()) {
       first = out_.find_first_not_of(u' ');
@@ -82,6 +103,13 @@ class LineExpander {
   }
 
  private:
+  // A placeholder of the last line expanded: the literal text before it starts at `literal`,
+  // its "[" and "]" stand at `open` and `close`, and its key at `located` in the table.
+  struct Placeholder {
+    std::size_t literal, open, close;
+    std::int32_t located;
+  };
+
   // A start tag with a space before its ">" names the element for this and later lines.
   void TakeElementName(std::u16string_view line) {
     const Int16 f = Position(Find(line, u'<'));
@@ -95,29 +123,43 @@ class LineExpander {
   }
 
   // Appends the line up to its last placeholder, expanded, and returns the index where the
-  // literal rest of the line starts.
+  // literal rest of the line starts. Notes each placeholder for a replay.
   std::size_t ExpandPlaceholders(std::u16string_view line) {
+    placeholders_.clear();
     Int16 g = 0;  // the "]" that closed the last placeholder
     for (;;) {
       const std::size_t from = static_cast<std::size_t>(After(g) - 1);
       const Int16 h = Position(Find(line, u'[', from));
       if (h == 0) return from;
-      out_.append(line.substr(from, static_cast<std::size_t>(h - 1) - from));
+      const std::size_t open = static_cast<std::size_t>(h - 1);
       const std::size_t textStart = static_cast<std::size_t>(After(h) - 1);
       const std::size_t close = Find(line, u']', textStart);
       // A "[" that nothing closes stays literal text, together with the rest of the line.
-      if (close == kNotFound) return textStart - 1;
+      if (close == kNotFound) return from;
       g = Position(close);
-      Place(line.substr(textStart, close - textStart));
+      out_.append(line.substr(from, open - from));
+      const std::u16string_view text = line.substr(textStart, close - textStart);
+      key_.assign(element_).append(1, u'.').append(Name(text));
+      const std::int32_t located = keywords_.Locate(key_);
+      placeholders_.push_back({from, open, close, located});
+      Place(text, keywords_.TakeValue(located));
     }
   }
 
-  void Place(std::u16string_view text) {
-    const bool attribute = !text.empty() && text.back() == u'=';
-    const std::u16string_view name = attribute ? text.substr(0, text.size() - 1) : text;
-    key_.assign(element_).append(1, u'.').append(name);
-    const std::u16string_view value = keywords_.FindKeywordValue(key_);
-    if (!attribute) {
+  void Replay(std::u16string_view line) {
+    for (const Placeholder& p : placeholders_) {
+      out_.append(line.substr(p.literal, p.open - p.literal));
+      Place(line.substr(p.open + 1, p.close - p.open - 1), keywords_.TakeValue(p.located));
+    }
+  }
+
+  static bool IsAttribute(std::u16string_view text) { return !text.empty() && text.back() == u'='; }
+  static std::u16string_view Name(std::u16string_view text) {
+    return IsAttribute(text) ? text.substr(0, text.size() - 1) : text;
+  }
+
+  void Place(std::u16string_view text, std::u16string_view value) {
+    if (!IsAttribute(text)) {
       AppendEncodedEntities(out_, value);
       return;
     }
@@ -129,7 +171,7 @@ class LineExpander {
       out_.pop_back();
       return;
     }
-    out_.append(name).append(u"=\"");
+    out_.append(Name(text)).append(u"=\"");
     AppendEncodedEntities(out_, value);
     out_.push_back(u'"');
   }
@@ -145,6 +187,11 @@ class LineExpander {
   String element_;
   String key_;
   String out_;
+  // The last line expanded in full, and what a replay of it needs.
+  bool expanded_ = false;
+  std::u16string_view last_;
+  std::vector<Placeholder> placeholders_;
+  std::size_t rest_ = 0;
 };
 
 }  // namespace

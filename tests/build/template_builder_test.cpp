@@ -5,6 +5,7 @@
 #include "support/fails_with.hpp"
 #include "support/fixed_clock.hpp"
 
+#include <utility>
 #include <vector>
 
 namespace pelm::detail {
@@ -41,6 +42,11 @@ struct Tables {
     return entry == nullptr ? u"(none)" : entry->cValueList;
   }
 };
+
+// A line with `text` placed so that its first character stands at `position`.
+String At(int position, std::u16string_view text, std::u16string_view tail = u"") {
+  return String(static_cast<std::size_t>(position - 1), u'a').append(text).append(tail);
+}
 
 // An envelope with a header, a body and a footer line, built before each action.
 void Prepare(Tables& t) {
@@ -148,6 +154,51 @@ TEST(TemplateBuilder, MissingAttributeNeedsACharacterToRemove) {
   EXPECT_EQ(t.Lines().size(), 2u);
 }
 
+// A line equal to the one before it reuses what its first expansion found; each repetition must
+// still come out as if it were expanded on its own.
+TEST(TemplateBuilder, RepeatedLinesExpandLikeAnyOther) {
+  struct Case {
+    const char* label;
+    std::vector<std::pair<String, String>> keywords;
+    std::vector<String> lines;
+    std::vector<String> expected;  // after the declaration, without terminators
+  };
+  const String far(40000, u'x');
+  const Case cases[] = {
+      {"same length, another element",
+       {{u"A.x", u"a"}, {u"B.x", u"b1|b2"}},
+       {u"<A [x=]>", u"<B [x=]>", u"<B [x=]>"},
+       {u"<A x=\"a\">", u"<B x=\"b1\">", u"<B x=\"b2\">"}},
+      {"kept element name, across a marker",
+       {{u"A.k", u"<1>|2|3"}, {u"A.n", u"p|*REMOVE*|q"}},
+       {u"<A x>", u"  [k] [n=]", u"  [k] [n=]", u"BODY", u"  [k] [n=]"},
+       {u"<A x>", u"&lt;1&gt; n=\"p\"", u"2", u"3 n=\"q\""}},
+      {"unclosed [", {{u".k", u"1|2"}}, {u"[k] [x", u"[k] [x"}, {u"1 [x", u"2 [x"}},
+      {"long line",
+       {{u".k", u"1|2"}},
+       {At(32764, u"[k]", far), At(32764, u"[k]", far)},
+       {At(32764, u"1", far), At(32764, u"2", far)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Tables t;
+    for (const auto& [key, value] : c.keywords) t.keywords.SetKeywordValue(key, value);
+    t.Build(u"", StringArray::Lines(c.lines));
+    std::vector<String> expected{kDeclaration};
+    for (const String& line : c.expected) expected.push_back(line + u"\r\n");
+    EXPECT_EQ(t.Lines(), expected);
+  }
+
+  // The second repetition has no value to stand before the removed attribute.
+  Tables t;
+  t.keywords.SetKeywordValue(u".v", u"x||y");
+  EXPECT_TRUE(testing::FailsWith(ErrorKind::InvalidArgument, [&] {
+    t.Build(u"", StringArray::Lines({u"[v][a=]", u"[v][a=]", u"[v][a=]"}));
+  }));
+  EXPECT_EQ(t.Lines(), (std::vector<String>{kDeclaration, u"\r\n"}));
+  EXPECT_EQ(t.Find(u".v")->nNextValue, 3);
+}
+
 TEST(TemplateBuilder, RetainFormatIsReadAtTheFirstExpandedLine) {
   const Variant unreadable[] = {Variant(u"maybe"), Variant::ErrorValue(kStatusOverflow)};
   for (const Variant& retain : unreadable) {
@@ -185,11 +236,6 @@ TEST(TemplateBuilder, CalledOperationsFailTheCall) {
     EXPECT_EQ(t.Lines(), std::vector<String>{kDeclaration});
     EXPECT_EQ(t.Stamp(), kStamp);  // replaced before the failure
   }
-}
-
-// A line with `text` placed so that its first character stands at `position`.
-String At(int position, std::u16string_view text, std::u16string_view tail = u"") {
-  return String(static_cast<std::size_t>(position - 1), u'a').append(text).append(tail);
 }
 
 TEST(TemplateBuilder, PositionLimitsWithinALine) {
