@@ -45,8 +45,13 @@ std::uint32_t KeywordTable::HashKey(std::u16string_view key) noexcept {
       for (std::size_t i = 0; i < size; ++i) tail |= std::uint64_t{units[i]} << (16 * i);
     }
   }
-  hash = (hash ^ tail) * 0xC4CEB9FE1A85EC53u;
-  hash ^= hash >> 29;
+  // The bucket comes from the low bits, which a product alone leaves blind to the high ones.
+  hash ^= tail;
+  hash ^= hash >> 33;
+  hash *= 0xFF51AFD7ED558CCDu;
+  hash ^= hash >> 33;
+  hash *= 0xC4CEB9FE1A85EC53u;
+  hash ^= hash >> 33;
   return static_cast<std::uint32_t>(hash);
 }
 
