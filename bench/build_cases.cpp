@@ -1,5 +1,6 @@
 #include "cases.hpp"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string_view>
@@ -222,8 +223,10 @@ void PlainBuild(benchmark::State& state, const BuildWorkload& w) {
 constexpr int kLookupLines = 100;
 constexpr int kLookupsPerLine = 10;
 
+// Names of one width whatever the table size, so that only the size differs between the cases.
 String KeyName(std::uint32_t k) {
-  const std::string digits = std::to_string(k);
+  std::string digits = std::to_string(k);
+  digits.insert(0, 5 - std::min<std::size_t>(digits.size(), 5), '0');
   return u"K" + String(digits.begin(), digits.end());
 }
 
