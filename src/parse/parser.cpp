@@ -82,8 +82,9 @@ class Scanner {
  public:
   explicit Scanner(NodeTable& nodes) : nodes_(nodes), paths_(nodes.Paths()), shortNames_(paths_) {}
 
+  // Out of line, so that the loop over the lines keeps its counters in registers.
   template <class Ch>
-  void ScanLine(const Ch* s, std::size_t n, std::int32_t j);
+  [[gnu::noinline]] void ScanLine(const Ch* s, std::size_t n, std::int32_t j);
 
  private:
   enum class State : std::uint8_t { Text, Name, Tag, Bang };  // "0", "1", "3", "9"
