@@ -9,6 +9,7 @@
 namespace pelm::detail {
 
 void AttributeTable::Add(std::u16string_view cAttrName) {
+  loaded_ = {};
   std::int16_t count = count_;
   Increment(count, "more than 32767 attributes");
   if (static_cast<std::size_t>(count) > entries_.size()) entries_.emplace_back();
@@ -104,8 +105,10 @@ bool AttributeReader::Read(const Ch* s, std::size_t n) {
 
 }  // namespace
 
-void GetAttributes(std::int32_t nNode, const NodeTable& nodes, const InputLines& lines,
-                   AttributeTable& table) {
+namespace {
+
+void ReadAttributes(std::int32_t nNode, const NodeTable& nodes, const InputLines& lines,
+                    AttributeTable& table) {
   const NodeRecord node = nodes.Slot(nNode);
   table.Reset();
   const std::int16_t endLine = To16(node.nEndLine, "node ends beyond line 32767");
@@ -128,6 +131,15 @@ void GetAttributes(std::int32_t nNode, const NodeTable& nodes, const InputLines&
     // The line counter cannot step past line 32767.
     if (line == 32767) ThrowOverflow("attribute reading past line 32767");
   }
+}
+
+}  // namespace
+
+void GetAttributes(std::int32_t nNode, const NodeTable& nodes, const InputLines& lines,
+                   AttributeTable& table) {
+  if (table.TakeBack(nNode, nodes.Generation(), lines.Generation())) return;
+  ReadAttributes(nNode, nodes, lines, table);
+  table.Loaded(nNode, nodes.Generation(), lines.Generation());
 }
 
 }  // namespace pelm::detail

@@ -20,6 +20,7 @@ struct AttributeEntry {
 // has reset it, so a new table needs no state of its own for having no slots.
 class AttributeTable {
  public:
+  // The entries stay stored, so that a load of the node read last can take them back.
   void Reset() noexcept { count_ = 0; }
   std::int16_t Count() const noexcept { return count_; }
   const AttributeEntry& Entry(std::int16_t i) const noexcept { return entries_[i - 1]; }
@@ -30,7 +31,31 @@ class AttributeTable {
     entries_[count_ - 1].cAttrValue.assign(cAttrValue);
   }
 
+  // The last complete load, of the node from the node table and lines of those generations. While
+  // no entry is added after it, loading that node again takes its entries back, which gives the
+  // table that reading it again would.
+  void Loaded(std::int32_t nNode, std::uint64_t nodeGeneration,
+              std::uint64_t lineGeneration) noexcept {
+    loaded_ = {nNode, nodeGeneration, lineGeneration, count_};
+  }
+  bool TakeBack(std::int32_t nNode, std::uint64_t nodeGeneration,
+                std::uint64_t lineGeneration) noexcept {
+    if (loaded_.node != nNode || loaded_.nodeGeneration != nodeGeneration ||
+        loaded_.lineGeneration != lineGeneration) {
+      return false;
+    }
+    count_ = loaded_.count;
+    return true;
+  }
+
  private:
+  struct Load {
+    std::int32_t node = -1;
+    std::uint64_t nodeGeneration = 0;
+    std::uint64_t lineGeneration = 0;
+    std::int16_t count = 0;
+  };
+  Load loaded_;
   std::int16_t count_ = 0;
   std::vector<AttributeEntry> entries_;
 };
@@ -42,7 +67,9 @@ bool NameMatches(std::u16string_view name, std::u16string_view pattern);
 // The first entry whose name matches the pattern, or nullptr.
 const AttributeEntry* FirstMatch(const AttributeTable& table, std::u16string_view pattern);
 
-// Loads the attributes of node nNode into the table, re-reading its start tag from the lines.
+// Loads the attributes of node nNode into the table, re-reading its start tag from the lines
+// unless the table holds them from the same tables already: a search and the read of a value
+// that follows it load the same node.
 void GetAttributes(std::int32_t nNode, const NodeTable& nodes, const InputLines& lines,
                    AttributeTable& table);
 

@@ -96,6 +96,46 @@ TEST(GetAttributes, EdgeCases) {
   }
 }
 
+// A node loaded again is only taken from the table while the table still holds it, read from the
+// same lines and node table.
+TEST(GetAttributes, LoadedAgain) {
+  {
+    SCOPED_TRACE("the lines changed under the node table");
+    Loaded message({R"(<a x="1"/>)"});
+    EXPECT_EQ(message.Load(1), "x=1");
+    message.lines.ClearInput();
+    message.lines.AddInput(u"<a x=\"9\"/>");
+    EXPECT_EQ(message.Load(1), "x=9");
+  }
+  {
+    SCOPED_TRACE("parsed again");
+    Loaded message({R"(<a x="1"/>)"});
+    EXPECT_EQ(message.Load(1), "x=1");
+    message.lines.ClearInput();
+    message.lines.AddInput(u"<b y=\"2\"/>");
+    Parse(message.lines, message.nodes);
+    EXPECT_EQ(message.Load(1), "y=2");
+  }
+  {
+    SCOPED_TRACE("the table was reset or took another node");
+    Loaded message({R"(<a x="1">)", R"(<b y="2"/>)", "</a>"});
+    EXPECT_EQ(message.Load(1), "x=1");
+    message.table.Reset();
+    EXPECT_EQ(message.Load(1), "x=1");
+    EXPECT_EQ(message.Load(2), "y=2");
+    EXPECT_EQ(message.Load(1), "x=1");
+  }
+  {
+    SCOPED_TRACE("a load that failed half-way fails again");
+    std::string tag = "<a";
+    for (int n = 0; n < 32768; ++n) tag += " a=''";
+    Loaded message({tag + "/>"});
+    for (int round = 0; round < 2; ++round) {
+      EXPECT_TRUE(FailsWith(ErrorKind::Overflow, [&] { message.Load(1); }));
+    }
+  }
+}
+
 TEST(GetAttributes, Failures) {
   {
     SCOPED_TRACE("a node outside the table keeps the last entries");
