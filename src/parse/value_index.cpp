@@ -3,6 +3,8 @@
 #include "genlib/checked.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <functional>
 
 namespace pelm::detail {
 
@@ -53,14 +55,9 @@ std::optional<std::int32_t> ValueIndex::Search(QueryContext& context, const Path
   const std::int64_t end = std::min<std::int64_t>(last, context.nodes.HighestSlot());
 
   // The pass that ends the search: the nCount-th node with the value from `first` on.
-  const auto [from, to] = std::equal_range(
-      index->entries.begin(), index->entries.end(), wanted, [index](const auto& a, const auto& b) {
-        if constexpr (std::is_same_v<std::decay_t<decltype(a)>, Entry>) {
-          return index->ValueOf(a) < b;
-        } else {
-          return a < index->ValueOf(b);
-        }
-      });
+  const Index::Bucket range = index->EntriesOf(wanted);
+  const auto from = index->entries.begin() + range.from;
+  const auto to = index->entries.begin() + range.to;
   const auto at = std::lower_bound(from, to, first,
                                    [](const Entry& e, std::int64_t node) { return e.node < node; });
   const std::ptrdiff_t skip = nCount > 1 ? nCount - 1 : 0;
@@ -115,7 +112,34 @@ std::unique_ptr<ValueIndex::Index> ValueIndex::Build(QueryContext& context, cons
   std::stable_sort(
       index->entries.begin(), index->entries.end(),
       [&built](const Entry& a, const Entry& b) { return built.ValueOf(a) < built.ValueOf(b); });
+  index->HashValues();
   return index;
+}
+
+// A table at most half full, so that a probe ends after a step or two.
+void ValueIndex::Index::HashValues() {
+  const std::size_t wanted = std::max<std::size_t>(16, entries.size() * 2);
+  buckets.assign(std::bit_ceil(wanted), {});
+  const std::size_t mask = buckets.size() - 1;
+  std::size_t from = 0;
+  while (from < entries.size()) {
+    const std::u16string_view value = ValueOf(entries[from]);
+    std::size_t to = from + 1;
+    while (to < entries.size() && ValueOf(entries[to]) == value) ++to;
+    std::size_t slot = std::hash<std::u16string_view>{}(value)&mask;
+    while (buckets[slot].to != 0) slot = (slot + 1) & mask;
+    buckets[slot] = {static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(to)};
+    from = to;
+  }
+}
+
+ValueIndex::Index::Bucket ValueIndex::Index::EntriesOf(std::u16string_view value) const noexcept {
+  const std::size_t mask = buckets.size() - 1;
+  for (std::size_t slot = std::hash<std::u16string_view>{}(value)&mask;; slot = (slot + 1) & mask) {
+    const Bucket& bucket = buckets[slot];
+    if (bucket.to == 0) return {};
+    if (ValueOf(entries[bucket.from]) == value) return bucket;
+  }
 }
 
 }  // namespace pelm::detail

@@ -14,10 +14,10 @@
 namespace pelm::detail {
 
 // Answers searches for nodes whose path passes a test and whose first attribute of a name holds
-// a wanted value, in logarithmic time once a search with the same path and attribute patterns
-// repeats. An index is built from the node table and the input lines as they stand and is
-// dropped when either changes. Every answer is the linear search's: the same node, the same
-// failure at the same node, and the same attribute table left behind, which the answer gets by
+// a wanted value, in constant time, by a hash of the values, once a search with the same path and
+// attribute patterns repeats. An index is built from the node table and the input lines as they
+// stand and is dropped when either changes. Every answer is the linear search's: the same node, the
+// same failure at the same node, and the same attribute table left behind, which the answer gets by
 // loading the one node the linear search would have loaded last.
 class ValueIndex {
  public:
@@ -48,9 +48,18 @@ class ValueIndex {
     std::vector<std::int32_t> failures;    // candidates whose attributes cannot be loaded
     std::vector<Entry> entries;            // by value, then by node
     String values;
+    // The entries of each value, found by the value's hash; an empty range marks a free bucket.
+    struct Bucket {
+      std::uint32_t from = 0;
+      std::uint32_t to = 0;
+    };
+    std::vector<Bucket> buckets;
     std::u16string_view ValueOf(const Entry& entry) const noexcept {
       return std::u16string_view(values).substr(entry.valueOffset, entry.valueSize);
     }
+    // The entries [from, to) with the value, or an empty range.
+    Bucket EntriesOf(std::u16string_view value) const noexcept;
+    void HashValues();
   };
   // A few kinds of search are served side by side, and a few more are remembered as asked once.
   static constexpr std::size_t kIndexes = 4;
