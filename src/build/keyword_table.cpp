@@ -60,22 +60,25 @@ std::size_t KeywordTable::BucketOf(std::u16string_view key, std::uint32_t hash) 
   for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
     const Bucket& bucket = buckets_[at];
     if (bucket.slot < 0) return at;
-    if (bucket.hash == hash &&
-        SameKey(slots_[static_cast<std::size_t>(bucket.slot)].entry.cKey, key)) {
-      return at;
-    }
+    if (bucket.hash == hash && SameKey(bucket.key, key)) return at;
   }
 }
 
 void KeywordTable::Grow() {
   std::vector<Bucket> old = std::move(buckets_);
-  buckets_.assign(old.empty() ? 16 : old.size() * 2, Bucket{0, kAbsent});
+  buckets_.assign(old.empty() ? 16 : old.size() * 2, Bucket{0, kAbsent, {}});
   const std::size_t mask = buckets_.size() - 1;
   for (const Bucket& bucket : old) {
     if (bucket.slot < 0) continue;
     std::size_t at = bucket.hash & mask;
     while (buckets_[at].slot >= 0) at = (at + 1) & mask;
     buckets_[at] = bucket;
+  }
+}
+
+void KeywordTable::RepointKeys() noexcept {
+  for (Bucket& bucket : buckets_) {
+    if (bucket.slot >= 0) bucket.key = slots_[static_cast<std::size_t>(bucket.slot)].entry.cKey;
   }
 }
 
@@ -92,8 +95,10 @@ void KeywordTable::SetKeywordValue(std::u16string_view cKeyWord, std::u16string_
   }
   StepPastLastEntry();
   if (!found) {
-    bucket = {hash, static_cast<std::int32_t>(slots_.size())};
+    const Slot* before = slots_.data();
     slots_.push_back({{String(cKeyWord), String(cKeyValue), 1}, 0});
+    bucket = {hash, static_cast<std::int32_t>(slots_.size() - 1), slots_.back().entry.cKey};
+    if (slots_.data() != before) RepointKeys();
   }
 }
 

@@ -47,16 +47,19 @@ class KeywordTable {
     KeywordEntry entry;
     std::size_t nextOffset;  // where piece nNextValue starts; npos once the pieces ran out
   };
-  // The index: open addressing over the key hashes, so that a lookup touches one bucket array
-  // and the slot it finds.
+  // The index: open addressing over the key hashes. A bucket sees its key's characters, so that
+  // a lookup reads the bucket and the key, and the slot it finds only for the value.
   struct Bucket {
     std::uint32_t hash;
-    std::int32_t slot;  // kAbsent for an empty bucket
+    std::int32_t slot;        // kAbsent for an empty bucket
+    std::u16string_view key;  // the slot's cKey, wherever the slots are now
   };
   static std::uint32_t HashKey(std::u16string_view key) noexcept;
   // The index of the bucket holding the key, or of the empty bucket where it would go.
   std::size_t BucketOf(std::u16string_view key, std::uint32_t hash) const noexcept;
   void Grow();
+  // After the slots moved: a short key lives inside its string, and moved with it.
+  void RepointKeys() noexcept;
 
   // The scan counter's step past the last entry, which a table of 32767 entries cannot take.
   void StepPastLastEntry() const;
