@@ -23,6 +23,7 @@ TEST(EncodeEntities, ReplacesExactlyTheFourCharacters) {
       {u"&amp;", u"&amp;amp;"},
       {u"<>&\"", u"&lt;&gt;&amp;&quot;"},
       {u"\t\r\n\u00e9\u20ac;#", u"\t\r\n\u00e9\u20ac;#"},
+      {u"0123456789<abcdef>ghij&\"k<", u"0123456789&lt;abcdef&gt;ghij&amp;&quot;k&lt;"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(ToUtf8(row.text));
