@@ -297,7 +297,9 @@ bool Scanner::TakeTag(const Ch* s, std::size_t n, std::size_t& i, std::int32_t j
   }
   if (s[end] != u' ') return false;
   RecordNode(name, s + i + 1, Marker::Attributes);
-  const Ch* gt = FindInLine(s + end + 1, n - end - 1, static_cast<Ch>(u'>'));
+  // The name holds no ">", so the search may start right after the "<": it then need not wait
+  // for the name's length.
+  const Ch* gt = FindInLine(s + i + 1, n - i - 1, static_cast<Ch>(u'>'));
   const std::int32_t previous = LastNotSpace(s + end + 1, gt != nullptr ? gt : s + n, s[end - 1]);
   if (gt == nullptr) {
     prev_ = previous;
