@@ -7,6 +7,7 @@
 #include "genlib/checked.hpp"
 
 #include <cstring>
+#include <exception>
 #include <optional>
 #include <vector>
 
@@ -67,11 +68,11 @@ Int16 After(Int16 position) {
 // The working state that carries over from one template line to the next within a call. The
 // output line and the lookup key are buffers reused for every line.
 //
-// A body template often repeats one line for every item, each repetition taking the next values
-// of the same keys. A line equal to the last one expanded names the same element (it either
-// names its own or keeps the one it kept before) and so forms the same keys, and every position
-// check it would make passed already: it only replays the lookups of the placeholders found the
-// first time, in the same order, and places their values by the same rules.
+// Each line is read first for what depends on its text alone: the element name, the placeholders
+// and their keys, located in the table without taking a value. A body template often repeats
+// one line for every item: a line equal to the last one read names the same element (it either
+// names its own or keeps the one it kept before), so it forms the same keys and needs no second
+// reading; only its values are taken anew.
 class LineExpander {
  public:
   LineExpander(KeywordTable& keywords, const Variant& bRetainFormat)
@@ -80,16 +81,13 @@ class LineExpander {
   // The finished line, with its terminator, for a line that is no section marker. The line must
   // stay unchanged until the call ends.
   String Expand(std::u16string_view line) {
+    if (!read_ || !SameLine(line, last_)) Read(line);
     out_.clear();
-    if (expanded_ && SameLine(line, last_)) {
-      Replay(line);
-    } else {
-      expanded_ = false;
-      TakeElementName(line);
-      rest_ = ExpandPlaceholders(line);
-      last_ = line;
-      expanded_ = true;
+    for (const Placeholder& p : placeholders_) {
+      out_.append(line.substr(p.literal, p.open - p.literal));
+      Place(line.substr(p.open + 1, p.close - p.open - 1), keywords_.TakeValue(p.located));
     }
+    if (failure_) std::rethrow_exception(failure_);
     out_.append(line.substr(rest_));
     std::size_t first = 0;
     if (!RetainFormat()) {
@@ -103,12 +101,28 @@ class LineExpander {
   }
 
  private:
-  // A placeholder of the last line expanded: the literal text before it starts at `literal`,
-  // its "[" and "]" stand at `open` and `close`, and its key at `located` in the table.
+  // A placeholder of the line: the literal text before it starts at `literal`, its "[" and "]"
+  // stand at `open` and `close`, and its key at `located` in the table.
   struct Placeholder {
     std::size_t literal, open, close;
     std::int32_t located;
   };
+
+  // A position past the 16-bit limit fails the line where the expansion reaches it: after the
+  // placeholders before it have taken their values.
+  void Read(std::u16string_view line) {
+    read_ = false;
+    TakeElementName(line);
+    placeholders_.clear();
+    failure_ = nullptr;
+    try {
+      rest_ = FindPlaceholders(line);
+    } catch (const Error&) {
+      failure_ = std::current_exception();
+    }
+    last_ = line;
+    read_ = true;
+  }
 
   // A start tag with a space before its ">" names the element for this and later lines.
   void TakeElementName(std::u16string_view line) {
@@ -122,34 +136,21 @@ class LineExpander {
     }
   }
 
-  // Appends the line up to its last placeholder, expanded, and returns the index where the
-  // literal rest of the line starts. Notes each placeholder for a replay.
-  std::size_t ExpandPlaceholders(std::u16string_view line) {
-    placeholders_.clear();
+  // Notes each placeholder and returns the index where the literal rest of the line starts.
+  std::size_t FindPlaceholders(std::u16string_view line) {
     Int16 g = 0;  // the "]" that closed the last placeholder
     for (;;) {
       const std::size_t from = static_cast<std::size_t>(After(g) - 1);
       const Int16 h = Position(Find(line, u'[', from));
       if (h == 0) return from;
-      const std::size_t open = static_cast<std::size_t>(h - 1);
       const std::size_t textStart = static_cast<std::size_t>(After(h) - 1);
       const std::size_t close = Find(line, u']', textStart);
       // A "[" that nothing closes stays literal text, together with the rest of the line.
       if (close == kNotFound) return from;
       g = Position(close);
-      out_.append(line.substr(from, open - from));
-      const std::u16string_view text = line.substr(textStart, close - textStart);
-      key_.assign(element_).append(1, u'.').append(Name(text));
-      const std::int32_t located = keywords_.Locate(key_);
-      placeholders_.push_back({from, open, close, located});
-      Place(text, keywords_.TakeValue(located));
-    }
-  }
-
-  void Replay(std::u16string_view line) {
-    for (const Placeholder& p : placeholders_) {
-      out_.append(line.substr(p.literal, p.open - p.literal));
-      Place(line.substr(p.open + 1, p.close - p.open - 1), keywords_.TakeValue(p.located));
+      key_.assign(element_).append(1, u'.').append(Name(line.substr(textStart, close - textStart)));
+      placeholders_.push_back(
+          {from, static_cast<std::size_t>(h - 1), close, keywords_.Locate(key_)});
     }
   }
 
@@ -187,11 +188,12 @@ class LineExpander {
   String element_;
   String key_;
   String out_;
-  // The last line expanded in full, and what a replay of it needs.
-  bool expanded_ = false;
+  // What the last line read gave.
+  bool read_ = false;
   std::u16string_view last_;
   std::vector<Placeholder> placeholders_;
   std::size_t rest_ = 0;
+  std::exception_ptr failure_;
 };
 
 }  // namespace
