@@ -138,7 +138,9 @@ class LineExpander {
 
   // Notes each placeholder and returns the index where the literal rest of the line starts.
   std::size_t FindPlaceholders(std::u16string_view line) {
-    Int16 g = 0;  // the "]" that closed the last placeholder
+    key_.assign(element_).push_back(u'.');
+    const std::size_t prefix = key_.size();  // every key of the line starts with it
+    Int16 g = 0;                             // the "]" that closed the last placeholder
     for (;;) {
       const std::size_t from = static_cast<std::size_t>(After(g) - 1);
       const Int16 h = Position(Find(line, u'[', from));
@@ -148,7 +150,8 @@ class LineExpander {
       // A "[" that nothing closes stays literal text, together with the rest of the line.
       if (close == kNotFound) return from;
       g = Position(close);
-      key_.assign(element_).append(1, u'.').append(Name(line.substr(textStart, close - textStart)));
+      key_.resize(prefix);
+      key_.append(Name(line.substr(textStart, close - textStart)));
       placeholders_.push_back(
           {from, static_cast<std::size_t>(h - 1), close, keywords_.Locate(key_)});
     }
