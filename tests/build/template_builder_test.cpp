@@ -278,6 +278,12 @@ TEST(TemplateBuilder, PositionLimitsWithinALine) {
     }
     EXPECT_EQ(t.Find(u".k")->nNextValue, c.cursor);
   }
+
+  // Failing placements before the position that is too far fail first.
+  Tables t;
+  EXPECT_TRUE(testing::FailsWith(ErrorKind::InvalidArgument, [&] {
+    t.Build(u"", StringArray::Lines({u"[gone=]" + At(40000, u"[")}));
+  }));
 }
 
 TEST(TemplateBuilder, LongLinesExpandExactly) {
