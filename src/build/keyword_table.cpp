@@ -20,9 +20,15 @@ std::uint64_t Word(const char16_t* units) noexcept {
   return word;
 }
 
+// An empty view may have no data at all, which memcmp must not be given.
+bool SameUnits(const char16_t* a, std::u16string_view b) noexcept {
+  return b.empty() || std::memcmp(a, b.data(), b.size() * sizeof(char16_t)) == 0;
+}
+
 // Keys compare as memory: the character traits compare 16-bit units one at a time.
-bool SameKey(std::u16string_view a, std::u16string_view b) noexcept {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+bool SameKey(std::u16string_view key, std::u16string_view head, std::u16string_view tail) noexcept {
+  return key.size() == head.size() + tail.size() && SameUnits(key.data(), head) &&
+         SameUnits(key.data() + head.size(), tail);
 }
 
 }  // namespace
@@ -55,12 +61,13 @@ std::uint32_t KeywordTable::HashKey(std::u16string_view key) noexcept {
   return static_cast<std::uint32_t>(hash);
 }
 
-std::size_t KeywordTable::BucketOf(std::u16string_view key, std::uint32_t hash) const noexcept {
+std::size_t KeywordTable::BucketOf(std::u16string_view head, std::u16string_view tail,
+                                   std::uint32_t hash) const noexcept {
   const std::size_t mask = buckets_.size() - 1;
   for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
     const Bucket& bucket = buckets_[at];
     if (bucket.slot < 0) return at;
-    if (bucket.hash == hash && SameKey(bucket.key, key)) return at;
+    if (bucket.hash == hash && SameKey(bucket.key, head, tail)) return at;
   }
 }
 
@@ -85,7 +92,7 @@ void KeywordTable::RepointKeys() noexcept {
 void KeywordTable::SetKeywordValue(std::u16string_view cKeyWord, std::u16string_view cKeyValue) {
   if ((slots_.size() + 1) * 2 > buckets_.size()) Grow();
   const std::uint32_t hash = HashKey(cKeyWord);
-  Bucket& bucket = buckets_[BucketOf(cKeyWord, hash)];
+  Bucket& bucket = buckets_[BucketOf(cKeyWord, {}, hash)];
   const bool found = bucket.slot >= 0;
   if (found) {
     Slot& slot = slots_[static_cast<std::size_t>(bucket.slot)];
@@ -102,9 +109,14 @@ void KeywordTable::SetKeywordValue(std::u16string_view cKeyWord, std::u16string_
   }
 }
 
-std::int32_t KeywordTable::Locate(std::u16string_view cKey) const noexcept {
+void KeywordTable::Expect(std::uint32_t hash) const noexcept {
+  if (!buckets_.empty()) __builtin_prefetch(&buckets_[hash & (buckets_.size() - 1)]);
+}
+
+std::int32_t KeywordTable::Locate(std::u16string_view head, std::u16string_view tail,
+                                  std::uint32_t hash) const noexcept {
   if (buckets_.empty()) return kAbsent;
-  return buckets_[BucketOf(cKey, HashKey(cKey))].slot;
+  return buckets_[BucketOf(head, tail, hash)].slot;
 }
 
 std::u16string_view KeywordTable::TakeValue(std::int32_t located) {

@@ -31,10 +31,19 @@ class KeywordTable {
   // changes again.
   std::u16string_view FindKeywordValue(std::u16string_view cKey) { return TakeValue(Locate(cKey)); }
 
-  // A lookup in two steps, so that a caller who meets the same key again can skip the search.
-  // Locate has no effect; its answer stays valid until a key is added or the table cleared.
+  // A lookup in steps, so that a caller who meets the same key again can skip the search, and
+  // one with several keys at hand can have their buckets fetched while it goes on. None of the
+  // steps but TakeValue has an effect; a place found stays valid until a key is added or the
+  // table cleared.
   static constexpr std::int32_t kAbsent = -1;
-  std::int32_t Locate(std::u16string_view cKey) const noexcept;
+  static std::uint32_t HashKey(std::u16string_view key) noexcept;
+  void Expect(std::uint32_t hash) const noexcept;
+  // The place of the key made of head and then tail, whose HashKey is hash.
+  std::int32_t Locate(std::u16string_view head, std::u16string_view tail,
+                      std::uint32_t hash) const noexcept;
+  std::int32_t Locate(std::u16string_view cKey) const noexcept {
+    return Locate(cKey, {}, HashKey(cKey));
+  }
   // What FindKeywordValue answers for the key found at that place, with the same effects.
   std::u16string_view TakeValue(std::int32_t located);
 
@@ -54,9 +63,9 @@ class KeywordTable {
     std::int32_t slot;        // kAbsent for an empty bucket
     std::u16string_view key;  // the slot's cKey, wherever the slots are now
   };
-  static std::uint32_t HashKey(std::u16string_view key) noexcept;
-  // The index of the bucket holding the key, or of the empty bucket where it would go.
-  std::size_t BucketOf(std::u16string_view key, std::uint32_t hash) const noexcept;
+  // The index of the bucket holding the key head + tail, or of the empty bucket where it would go.
+  std::size_t BucketOf(std::u16string_view head, std::u16string_view tail,
+                       std::uint32_t hash) const noexcept;
   void Grow();
   // After the slots moved: a short key lives inside its string, and moved with it.
   void RepointKeys() noexcept;

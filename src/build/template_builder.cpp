@@ -106,6 +106,7 @@ class LineExpander {
   struct Placeholder {
     std::size_t literal, open, close;
     std::int32_t located;
+    std::uint32_t hash;  // of its key
   };
 
   // A position past the 16-bit limit fails the line where the expansion reaches it: after the
@@ -119,6 +120,12 @@ class LineExpander {
       rest_ = FindPlaceholders(line);
     } catch (const Error&) {
       failure_ = std::current_exception();
+    }
+    // The buckets of all keys were asked for; now they are looked at.
+    const std::u16string_view prefix = std::u16string_view(key_).substr(0, prefix_);
+    for (Placeholder& p : placeholders_) {
+      p.located =
+          keywords_.Locate(prefix, Name(line.substr(p.open + 1, p.close - p.open - 1)), p.hash);
     }
     last_ = line;
     read_ = true;
@@ -139,8 +146,8 @@ class LineExpander {
   // Notes each placeholder and returns the index where the literal rest of the line starts.
   std::size_t FindPlaceholders(std::u16string_view line) {
     key_.assign(element_).push_back(u'.');
-    const std::size_t prefix = key_.size();  // every key of the line starts with it
-    Int16 g = 0;                             // the "]" that closed the last placeholder
+    prefix_ = key_.size();
+    Int16 g = 0;  // the "]" that closed the last placeholder
     for (;;) {
       const std::size_t from = static_cast<std::size_t>(After(g) - 1);
       const Int16 h = Position(Find(line, u'[', from));
@@ -150,10 +157,12 @@ class LineExpander {
       // A "[" that nothing closes stays literal text, together with the rest of the line.
       if (close == kNotFound) return from;
       g = Position(close);
-      key_.resize(prefix);
+      key_.resize(prefix_);
       key_.append(Name(line.substr(textStart, close - textStart)));
+      const std::uint32_t hash = KeywordTable::HashKey(key_);
+      keywords_.Expect(hash);
       placeholders_.push_back(
-          {from, static_cast<std::size_t>(h - 1), close, keywords_.Locate(key_)});
+          {from, static_cast<std::size_t>(h - 1), close, KeywordTable::kAbsent, hash});
     }
   }
 
@@ -190,6 +199,7 @@ class LineExpander {
   std::optional<bool> retainFormat_;  // read at the first line that gets that far
   String element_;
   String key_;
+  std::size_t prefix_ = 0;  // the element name and ".", with which every key of the line starts
   String out_;
   // What the last line read gave.
   bool read_ = false;
