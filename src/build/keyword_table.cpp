@@ -20,15 +20,9 @@ std::uint64_t Word(const char16_t* units) noexcept {
   return word;
 }
 
-// An empty view may have no data at all, which memcmp must not be given.
-bool SameUnits(const char16_t* a, std::u16string_view b) noexcept {
-  return b.empty() || std::memcmp(a, b.data(), b.size() * sizeof(char16_t)) == 0;
-}
-
-// Keys compare as memory: the character traits compare 16-bit units one at a time.
 bool SameKey(std::u16string_view key, std::u16string_view head, std::u16string_view tail) noexcept {
-  return key.size() == head.size() + tail.size() && SameUnits(key.data(), head) &&
-         SameUnits(key.data() + head.size(), tail);
+  return key.size() == head.size() + tail.size() && SameUnits(key.substr(0, head.size()), head) &&
+         SameUnits(key.substr(head.size()), tail);
 }
 
 }  // namespace

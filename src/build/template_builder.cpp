@@ -6,7 +6,6 @@
 #include "genlib/char_search.hpp"
 #include "genlib/checked.hpp"
 
-#include <cstring>
 #include <exception>
 #include <optional>
 #include <vector>
@@ -56,11 +55,6 @@ Int16 Position(std::size_t index) {
   return index == kNotFound ? Int16{0} : To16(index + 1, "template line position passes 32767");
 }
 
-// Lines compare as memory: the character traits compare 16-bit units one at a time.
-bool SameLine(std::u16string_view a, std::u16string_view b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
-}
-
 Int16 After(Int16 position) {
   return Add<Int16>(position, 1, "template line position passes 32767");
 }
@@ -81,7 +75,7 @@ class LineExpander {
   // The finished line, with its terminator, for a line that is no section marker. The line must
   // stay unchanged until the call ends.
   String Expand(std::u16string_view line) {
-    if (!read_ || !SameLine(line, last_)) Read(line);
+    if (!read_ || !SameUnits(line, last_)) Read(line);
     out_.clear();
     for (const Placeholder& p : placeholders_) {
       out_.append(line.substr(p.literal, p.open - p.literal));

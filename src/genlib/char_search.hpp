@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string_view>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -22,6 +23,13 @@ inline const unsigned char* FindUnit(const unsigned char* text, std::size_t size
   }
 #endif
   return static_cast<const unsigned char*>(std::memchr(text, ch, size));
+}
+
+// Whether the two texts hold the same units. They compare as memory: the character traits go one
+// unit at a time. An empty view may have no data at all, which memcmp must not be given.
+inline bool SameUnits(std::u16string_view a, std::u16string_view b) noexcept {
+  return a.size() == b.size() &&
+         (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
 }
 
 inline const char16_t* FindUnit(const char16_t* text, std::size_t size, char16_t ch) noexcept {

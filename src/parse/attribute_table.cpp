@@ -103,10 +103,6 @@ bool AttributeReader::Read(const Ch* s, std::size_t n) {
   return true;
 }
 
-}  // namespace
-
-namespace {
-
 void ReadAttributes(std::int32_t nNode, const NodeTable& nodes, const InputLines& lines,
                     AttributeTable& table) {
   const NodeRecord node = nodes.Slot(nNode);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <functional>
 
 namespace pelm::detail {
 
@@ -126,7 +125,7 @@ void ValueIndex::Index::HashValues() {
     const std::u16string_view value = ValueOf(entries[from]);
     std::size_t to = from + 1;
     while (to < entries.size() && ValueOf(entries[to]) == value) ++to;
-    std::size_t slot = std::hash<std::u16string_view>{}(value)&mask;
+    std::size_t slot = FirstBucket(value);
     while (buckets[slot].to != 0) slot = (slot + 1) & mask;
     buckets[slot] = {static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(to)};
     from = to;
@@ -135,7 +134,7 @@ void ValueIndex::Index::HashValues() {
 
 ValueIndex::Index::Bucket ValueIndex::Index::EntriesOf(std::u16string_view value) const noexcept {
   const std::size_t mask = buckets.size() - 1;
-  for (std::size_t slot = std::hash<std::u16string_view>{}(value)&mask;; slot = (slot + 1) & mask) {
+  for (std::size_t slot = FirstBucket(value);; slot = (slot + 1) & mask) {
     const Bucket& bucket = buckets[slot];
     if (bucket.to == 0) return {};
     if (ValueOf(entries[bucket.from]) == value) return bucket;

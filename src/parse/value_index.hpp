@@ -6,6 +6,7 @@
 #include "parse/node_query.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -59,6 +60,10 @@ class ValueIndex {
     }
     // The entries [from, to) with the value, or an empty range.
     Bucket EntriesOf(std::u16string_view value) const noexcept;
+    // The bucket where the probe for the value starts.
+    std::size_t FirstBucket(std::u16string_view value) const noexcept {
+      return std::hash<std::u16string_view>{}(value) & (buckets.size() - 1);
+    }
     void HashValues();
   };
   // A few kinds of search are served side by side, and a few more are remembered as asked once.
