@@ -106,8 +106,10 @@ class Scanner {
     path_ = path;
     NodeRecord& node = nodes_.PushNode(path, level, marker, tagLine_, tagPos_);
     const auto depth = static_cast<std::size_t>(level);
-    if (depth >= open_.size()) [[unlikely]]
+    if (depth >= openSize_) [[unlikely]] {
       open_.resize(depth * 2);
+      openSize_ = open_.size();
+    }
     open_[depth] = &node;
   }
 
@@ -230,6 +232,7 @@ class Scanner {
   PathId path_ = PathTable::kEmpty;
   std::int16_t level_ = 0;
   std::vector<NodeRecord*> open_ = std::vector<NodeRecord*>(64);
+  std::size_t openSize_ = open_.size();  // kept apart so that a push tests one word
   State state_ = State::Text;
   String name_;
   std::int32_t afterLt_ = kNoChar;

@@ -44,8 +44,7 @@ class ShortNamePaths {
   // PathTable::SetPlainPiece(path, level, name), where `chars` are the name's characters.
   template <class Ch>
   PathId SetPiece(PathId path, std::int16_t level, const ShortName& name, const Ch* chars) {
-    const std::uint64_t place = path | std::uint64_t{static_cast<std::uint16_t>(level)} << 32 |
-                                std::uint64_t{name.size} << 48;
+    const std::uint64_t place = path | std::uint64_t{static_cast<std::uint16_t>(level)} << 32;
     const std::uint64_t hash = (name.low * 0x9E3779B97F4A7C15ull) ^
                                (name.high * 0xC2B2AE3D27D4EB4Full) ^
                                (place * 0x165667B19E3779F9ull);
@@ -59,11 +58,12 @@ class ShortNamePaths {
   }
 
  private:
-  // An empty slot has the length 0 in its place, which no short name has.
+  // A name's bytes, zeros after them, tell its length. An empty slot has no byte, which no short
+  // name has.
   struct Slot {
     std::uint64_t low = 0;
     std::uint64_t high = 0;
-    std::uint64_t place = 0;  // the path, the depth and the name's length
+    std::uint64_t place = 0;  // the path and the depth
     PathId path = 0;
   };
   static constexpr unsigned kSlotBits = 9;
