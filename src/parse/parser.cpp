@@ -395,14 +395,21 @@ void Parse(const InputLines& lines, NodeTable& nodes) {
     ~ReleaseSpare() { nodes.ReleaseSpare(); }
   } release{nodes};
   lines.ForEachLine([&](const LineText& line, std::int32_t j) {
-    const std::size_t size = std::min(line.size, kLongestLine);
+    if (line.size < kLongestLine) [[likely]] {
+      if (line.wide) {
+        scanner.ScanLine(line.Wide(), line.size, j);
+      } else {
+        scanner.ScanLine(line.Narrow(), line.size, j);
+      }
+      return;
+    }
     if (line.wide) {
-      scanner.ScanLine(line.Wide(), size, j);
+      scanner.ScanLine(line.Wide(), kLongestLine, j);
     } else {
-      scanner.ScanLine(line.Narrow(), size, j);
+      scanner.ScanLine(line.Narrow(), kLongestLine, j);
     }
     // The position counter cannot step past the last character of such a line.
-    if (line.size >= kLongestLine) ThrowOverflow("input line too long");
+    ThrowOverflow("input line too long");
   });
   if (count == std::numeric_limits<std::int32_t>::max()) ThrowOverflow("too many input lines");
 }
