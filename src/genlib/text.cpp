@@ -22,30 +22,52 @@ std::size_t WidenAscii(const unsigned char* bytes, std::size_t size, char16_t*& 
   std::size_t i = 0;
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
-  const auto wide = [&](std::size_t at, std::size_t units) {
-    // The block [at, at + units) is ASCII: widen it into its place before dst.
-    char16_t* to = dst - (i - at);
-    const __m128i block = units == 16
-                              ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at))
-                              : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + at));
-    if (_mm_movemask_epi8(block) != 0) return false;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi8(block, zero));
-    if (units == 16) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 8), _mm_unpackhi_epi8(block, zero));
+  const auto load = [bytes](std::size_t at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+  };
+  const auto store = [&](std::size_t at, __m128i block) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + at), _mm_unpacklo_epi8(block, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + at + 8), _mm_unpackhi_epi8(block, zero));
+  };
+  if (size >= 16) {
+    // Two blocks a round with one test for both; the round that meets a non-ASCII byte is
+    // taken again a block at a time.
+    for (; size - i >= 32; i += 32) {
+      const __m128i first = load(i);
+      const __m128i second = load(i + 16);
+      if (_mm_movemask_epi8(_mm_or_si128(first, second)) != 0) break;
+      store(i, first);
+      store(i + 16, second);
     }
-    return true;
-  };
-  const auto take = [&](std::size_t n) {
-    i += n;
-    dst += n;
-  };
-  const std::size_t step = size >= 16 ? 16 : 8;
-  if (size >= step) {
-    while (size - i >= step && wide(i, step)) take(step);
-    if (size - i < step && i < size && wide(size - step, step)) take(size - i);
+    for (; size - i >= 16; i += 16) {
+      const __m128i block = load(i);
+      if (_mm_movemask_epi8(block) != 0) break;
+      store(i, block);
+    }
+    if (size - i < 16 && i < size) {
+      const __m128i last = load(size - 16);
+      if (_mm_movemask_epi8(last) == 0) {
+        store(size - 16, last);
+        dst += size;
+        return size;
+      }
+    }
+  } else if (size >= 8) {
+    const __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes));
+    const __m128i last = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + size - 8));
+    if (_mm_movemask_epi8(_mm_or_si128(first, last)) == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_unpacklo_epi8(first, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + size - 8), _mm_unpacklo_epi8(last, zero));
+      dst += size;
+      return size;
+    }
   }
 #endif
-  while (i < size && bytes[i] < 0x80) *dst++ = bytes[i++];
+  while (i < size && bytes[i] < 0x80) {
+    dst[i] = bytes[i];
+    ++i;
+  }
+  dst += i;
   return i;
 }
 

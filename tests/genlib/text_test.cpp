@@ -62,6 +62,29 @@ TEST(Text, EveryAlignmentOfAsciiRunsDecodesAlike) {
   }
 }
 
+// Lengths on both sides of the 8, 16 and 32 byte blocks, with one two-byte character or one
+// stray byte at every position: the blocks before it, the one that holds it and the overlapping
+// last block must all give the plain answer.
+TEST(Text, OneNonAsciiByteAtEveryPositionOfBlockSizedTexts) {
+  for (const std::size_t size : {2, 7, 8, 9, 15, 16, 17, 31, 32, 33, 47, 48, 63, 64, 65, 97}) {
+    for (std::size_t at = 0; at + 2 <= size; ++at) {
+      SCOPED_TRACE(std::to_string(size) + " bytes, non-ASCII at " + std::to_string(at));
+      const std::string before(at, 'a');
+      const std::string after(size - at - 2, 'z');
+      EXPECT_EQ(FromUtf8(before + "\xC3\xA9" + after),
+                String(at, u'a') + String{0x00E9} + String(size - at - 2, u'z'));
+      try {
+        FromUtf8(before + "\x80" + after + "z");
+        ADD_FAILURE() << "no error";
+      } catch (const Error& e) {
+        EXPECT_EQ(e.kind(), ErrorKind::Conversion);
+        EXPECT_TRUE(std::string_view(e.what()).ends_with(" offset " + std::to_string(at)))
+            << e.what();
+      }
+    }
+  }
+}
+
 TEST(Text, UnpairedSurrogatesBecomeReplacementCharacters) {
   EXPECT_EQ(ToUtf8(String{u'a', 0xD800, u'b'}),
             "a\xEF\xBF\xBD"
