@@ -34,16 +34,20 @@ bool NarrowCopy(const char16_t* text, std::size_t size, unsigned char* out) noex
   const auto load = [text](std::size_t i) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
   };
-  __m128i highs = _mm_setzero_si128();
+  __m128i highs;
   if (size >= 16) {
+    // 16 characters: the OR of both halves joins highs, the packed bytes go out.
     const auto copy = [&](std::size_t i) {
       const __m128i low = load(i);
       const __m128i next = load(i + 8);
-      highs = _mm_or_si128(highs, _mm_or_si128(low, next));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(low, next));
+      return _mm_or_si128(low, next);
     };
-    for (std::size_t i = 0; i + 16 < size; i += 16) copy(i);
-    copy(size - 16);
+    highs = _mm_setzero_si128();
+    std::size_t i = 0;
+    for (; size - i > 32; i += 32) highs = _mm_or_si128(highs, _mm_or_si128(copy(i), copy(i + 16)));
+    if (size - i > 16) highs = _mm_or_si128(highs, copy(i));
+    highs = _mm_or_si128(highs, copy(size - 16));
   } else {
     const __m128i first = load(0);
     const __m128i last = load(size - 8);

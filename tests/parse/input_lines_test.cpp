@@ -6,6 +6,7 @@
 
 #include "support/fails_with.hpp"
 
+#include <string>
 #include <vector>
 
 namespace pelm::detail {
@@ -36,6 +37,28 @@ TEST(InputLines, LinesComeBackExactly) {
   }
   EXPECT_FALSE(store.Line(3).wide);
   EXPECT_TRUE(store.Line(4).wide);
+}
+
+// Lines are narrowed in blocks of 8, 16 and 32 characters: a character that does not fit 8 bits
+// at any position of a line on either side of those widths keeps the whole line wide, and the
+// widest that fits keeps it narrow.
+TEST(InputLines, OneCharacterAtEveryPositionOfBlockSizedLines) {
+  for (const std::size_t size : {1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 47, 48, 63, 64, 65, 97}) {
+    for (std::size_t at = 0; at < size; ++at) {
+      for (const char16_t odd : {u'\u00ff', u'\u0100', u'\uff00'}) {
+        SCOPED_TRACE(std::to_string(size) + " characters, " + std::to_string(odd) + " at " +
+                     std::to_string(at));
+        String line(size, u'x');
+        line[at] = odd;
+        InputLines store;
+        store.AddInput(line);
+        store.AddInput(u"next");
+        EXPECT_EQ(store.Line(1).wide, odd > 0xFF);
+        EXPECT_EQ(store.Line(1).ToString(), line);
+        EXPECT_EQ(store.Line(2).ToString(), u"next");
+      }
+    }
+  }
 }
 
 TEST(InputLines, SlotsAndClearing) {
