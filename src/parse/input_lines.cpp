@@ -36,7 +36,7 @@ bool NarrowCopy(const char16_t* text, std::size_t size, unsigned char* out) noex
   };
   __m128i highs;
   if (size >= 16) {
-    // 16 characters: the OR of both halves joins highs, the packed bytes go out.
+    // Packs 16 characters and hands back their OR, whose high bytes tell whether all fit.
     const auto copy = [&](std::size_t i) {
       const __m128i low = load(i);
       const __m128i next = load(i + 8);
