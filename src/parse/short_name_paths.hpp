@@ -49,7 +49,9 @@ class ShortNamePaths {
                                (name.high * 0xC2B2AE3D27D4EB4Full) ^
                                (place * 0x165667B19E3779F9ull);
     Slot& slot = slots_[hash >> (64 - kSlotBits)];
-    if (slot.low == name.low && slot.high == name.high && slot.place == place) return slot.path;
+    if (slot.low == name.low && slot.high == name.high && slot.place == place) [[likely]] {
+      return slot.path;
+    }
     char16_t piece[ShortName::kLongest];
     for (std::size_t k = 0; k < name.size; ++k) piece[k] = chars[k];
     const PathId set = paths_.SetPlainPiece(path, level, {piece, name.size});
