@@ -395,19 +395,18 @@ void Parse(const InputLines& lines, NodeTable& nodes) {
     ~ReleaseSpare() { nodes.ReleaseSpare(); }
   } release{nodes};
   lines.ForEachLine([&](const LineText& line, std::int32_t j) {
-    if (line.size < kLongestLine) [[likely]] {
+    const auto scan = [&](std::size_t size) {
       if (line.wide) {
-        scanner.ScanLine(line.Wide(), line.size, j);
+        scanner.ScanLine(line.Wide(), size, j);
       } else {
-        scanner.ScanLine(line.Narrow(), line.size, j);
+        scanner.ScanLine(line.Narrow(), size, j);
       }
+    };
+    if (line.size < kLongestLine) [[likely]] {
+      scan(line.size);
       return;
     }
-    if (line.wide) {
-      scanner.ScanLine(line.Wide(), kLongestLine, j);
-    } else {
-      scanner.ScanLine(line.Narrow(), kLongestLine, j);
-    }
+    scan(kLongestLine);
     // The position counter cannot step past the last character of such a line.
     ThrowOverflow("input line too long");
   });
