@@ -1,5 +1,6 @@
 #include "parse/value_index.hpp"
 
+#include "genlib/char_search.hpp"
 #include "genlib/checked.hpp"
 
 #include <algorithm>
@@ -124,7 +125,7 @@ void ValueIndex::Index::HashValues() {
   while (from < entries.size()) {
     const std::u16string_view value = ValueOf(entries[from]);
     std::size_t to = from + 1;
-    while (to < entries.size() && ValueOf(entries[to]) == value) ++to;
+    while (to < entries.size() && SameUnits(ValueOf(entries[to]), value)) ++to;
     std::size_t slot = FirstBucket(value);
     while (buckets[slot].to != 0) slot = (slot + 1) & mask;
     buckets[slot] = {static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(to)};
@@ -137,7 +138,7 @@ ValueIndex::Index::Bucket ValueIndex::Index::EntriesOf(std::u16string_view value
   for (std::size_t slot = FirstBucket(value);; slot = (slot + 1) & mask) {
     const Bucket& bucket = buckets[slot];
     if (bucket.to == 0) return {};
-    if (ValueOf(entries[bucket.from]) == value) return bucket;
+    if (SameUnits(ValueOf(entries[bucket.from]), value)) return bucket;
   }
 }
 
