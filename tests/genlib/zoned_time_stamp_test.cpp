@@ -62,6 +62,10 @@ TEST(ZonedTimeStamp, BiasSumsOutside16BitsOverflow) {
     EXPECT_TRUE(testing::FailsWith(ErrorKind::Overflow, [&] {
       ZonedTimeStamp(kDate, Variant::Missing(), Variant::Missing(), zone);
     }));
+    // The offset comes first: a pattern that cannot be written is not reached.
+    EXPECT_TRUE(testing::FailsWith(ErrorKind::Overflow, [&] {
+      ZonedTimeStamp(kDate, Variant(u"yyyy"), Variant(u"mm"), zone);
+    }));
   }
   // Only the biases the answer names are added.
   EXPECT_EQ(ZonedTimeStamp(kDate, kDatePattern, kZonePattern, {1, 32767, 0, 1}),
