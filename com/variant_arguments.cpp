@@ -106,13 +106,16 @@ detail::Argument FromOneDimension(SAFEARRAY* array) {
       (type != VT_BSTR && type != VT_VARIANT)) {
     return kUnusable;
   }
+  // The platform reports the upper bound in 32 bits, wrapped round where the elements reach past
+  // the range; such an array keeps the bound reported and has no line 1 to read.
+  const ULONG count = array->rgsabound[0].cElements;
+  if (std::int64_t{lower} + count - 1 != upper) return detail::UnreadableArray{upper};
   std::vector<String> elements;
-  const std::int64_t count = upper >= lower ? std::int64_t{upper} - lower + 1 : 0;
-  elements.reserve(static_cast<std::size_t>(count));
+  elements.reserve(count);
   void* data = nullptr;
   if (FAILED(SafeArrayAccessData(array, &data))) return kUnusable;
   bool usable = true;
-  for (std::int64_t i = 0; i < count && usable; ++i) {
+  for (ULONG i = 0; i < count && usable; ++i) {
     if (type == VT_BSTR) {
       elements.push_back(FromBstr(static_cast<BSTR*>(data)[i]));
     } else {
@@ -166,7 +169,7 @@ detail::Argument ArgumentFromArray(SAFEARRAY* array) {
   if (SafeArrayGetDim(array) == 1) return FromOneDimension(array);
   LONG upper = 0;
   if (FAILED(SafeArrayGetUBound(array, 1, &upper))) return kUnusable;
-  return detail::NotOneDimensional{upper};
+  return detail::UnreadableArray{upper};
 }
 
 detail::Argument ArgumentFromVariant(const VARIANT& value) {

@@ -52,7 +52,7 @@ Argument ArgumentFrom(FuzzedDataProvider& in) {
       return StringArray(lower, std::move(elements));
     }
     case 10:
-      return NotOneDimensional{in.ConsumeIntegralInRange<std::int32_t>(-1, 3)};
+      return UnreadableArray{in.ConsumeIntegralInRange<std::int32_t>(-1, 3)};
     default:
       return Variant(TextFrom(in));
   }

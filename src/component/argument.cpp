@@ -100,9 +100,13 @@ std::int16_t Bind16(const Argument& argument) { return BindWhole<std::int16_t>(a
 
 StringArray BindStrings(Argument&& argument) {
   if (auto* array = std::get_if<StringArray>(&argument)) return std::move(*array);
-  if (const auto* other = std::get_if<NotOneDimensional>(&argument)) {
-    // An empty array whose lower bound lies just above the upper bound: every read fails.
-    return StringArray(Add(other->upperBound, 1, "array bound out of range"), {});
+  if (const auto* other = std::get_if<UnreadableArray>(&argument)) {
+    // An empty array whose lower bound lies just above the upper bound, so that every read
+    // fails; at the top of the range, one element at the upper bound, far beyond line 1.
+    if (other->upperBound == std::numeric_limits<std::int32_t>::max()) {
+      return StringArray(other->upperBound, {String()});
+    }
+    return StringArray(other->upperBound + 1, {});
   }
   Mismatch("a value where an array of strings is expected");
 }

@@ -9,16 +9,18 @@
 
 namespace pelm::detail {
 
-// An array argument with more than one dimension. Only the upper bound of its first dimension is
-// readable; every element read fails with an index error, as for a lower bound above 1.
-struct NotOneDimensional {
+// An array argument whose elements cannot be read as template lines: one of more than one
+// dimension, or one whose bounds do not fit 32 bits. Only the upper bound that the platform
+// reports for its first dimension is readable; line 1 fails with an index error, as for a lower
+// bound above 1.
+struct UnreadableArray {
   std::int32_t upperBound;
 };
 
 // One argument of a dispatched call: the value of the caller's variable, or the missing marker
 // (Variant::Missing()) for an optional argument left out. A binding fills it from its own
 // representation and, for the outputs of the call, copies it back afterwards.
-using Argument = std::variant<Variant, StringArray, NotOneDimensional>;
+using Argument = std::variant<Variant, StringArray, UnreadableArray>;
 
 // The conversions a parameter applies to its argument. Each throws Error(Conversion) for a value
 // of an unsuitable type and Error(Overflow) for a number outside the range. The missing marker is

@@ -412,6 +412,27 @@ void FailuresThroughTheMethodTable(_PELMXML* xml) {
   SafeArrayDestroy(square);
   Check(xml->MessageLineCount(&count) == S_OK && count == 1, "declaration line written first");
 
+  // Bounds whose upper end the platform reports wrapped round 32 bits: the template has the
+  // upper bound it reports and no readable line 1, whatever the array holds.
+  struct {
+    const char* label;
+    std::vector<SAFEARRAYBOUND> bounds;
+    HRESULT status;
+  } const wrapped[] = {
+      {"two dimensions up to the top of the range", {{1, 2147483647}, {0, 0}}, DISP_E_BADINDEX},
+      {"no elements from the bottom of the range", {{0, -2147483647 - 1}}, DISP_E_BADINDEX},
+      {"elements past the top of the range", {{2, 2147483647}}, S_OK},
+  };
+  for (const auto& row : wrapped) {
+    SAFEARRAY* array = SafeArrayCreate(VT_BSTR, static_cast<UINT>(row.bounds.size()),
+                                       const_cast<SAFEARRAYBOUND*>(row.bounds.data()));
+    hr = xml->Build(action.InOut(), &array, nullptr);
+    SafeArrayDestroy(array);
+    Check(hr == row.status, std::string(row.label) + ": " + Hex(hr));
+    Check(xml->MessageLineCount(&count) == S_OK && count == 1,
+          std::string(row.label) + ": the declaration line alone");
+  }
+
   SHORT line = 1;
   Bstr text;
   Check(xml->MessageLine(&line, &text) == S_OK && text.str().rfind(L"<?xml", 0) == 0,

@@ -80,24 +80,22 @@ TEST(Argument, ArraysBindOnlyToTheArrayParameter) {
   EXPECT_TRUE(testing::FailsWith(ErrorKind::Conversion, [] { BindStrings(Variant()); }));
   EXPECT_TRUE(
       testing::FailsWith(ErrorKind::Conversion, [] { BindOptional(StringArray::Lines({})); }));
-  EXPECT_TRUE(testing::FailsWith(ErrorKind::Conversion, [] { Bind32(NotOneDimensional{1}); }));
+  EXPECT_TRUE(testing::FailsWith(ErrorKind::Conversion, [] { Bind32(UnreadableArray{1}); }));
   EXPECT_TRUE(BindOptional(Variant::Missing()).IsMissing());
 }
 
-// Reading the upper bound works and every element read fails, so that a template of this shape
-// is taken as far as its first line.
-TEST(Argument, ArrayOfMoreDimensionsKeepsItsUpperBoundButNoElement) {
-  for (std::int32_t upper : {-1, 0, 1, 5}) {
+// Reading the upper bound works and reading line 1 fails, so that a template of this shape is
+// taken as far as its first line, at the ends of the 32-bit range too.
+TEST(Argument, UnreadableArrayKeepsItsUpperBoundButNoLine1) {
+  for (std::int32_t upper : {-2147483647 - 1, -1, 0, 1, 5, 2147483647}) {
     SCOPED_TRACE(upper);
-    const StringArray bound = BindStrings(NotOneDimensional{upper});
+    const StringArray bound = BindStrings(UnreadableArray{upper});
     EXPECT_FALSE(bound.IsNull());
     EXPECT_EQ(bound.UpperBound(), upper);
-    for (std::int32_t index : {0, 1, upper}) {
+    for (std::int32_t index : {0, 1, 2}) {
       EXPECT_TRUE(testing::FailsWith(ErrorKind::Index, [&] { bound.At(index); }));
     }
   }
-  EXPECT_TRUE(
-      testing::FailsWith(ErrorKind::Overflow, [] { BindStrings(NotOneDimensional{2147483647}); }));
 }
 
 }  // namespace

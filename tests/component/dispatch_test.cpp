@@ -181,11 +181,11 @@ TEST(Dispatch, FailureOfTheOperationIsAStatusAndTheObjectStaysUsable) {
 // is written, then the call fails.
 TEST(Dispatch, TemplateOfMoreDimensionsFailsWhenLine1IsRead) {
   PELMXML object;
-  const Call call = Send(object, u"Build", {Variant(u""), NotOneDimensional{2}});
+  const Call call = Send(object, u"Build", {Variant(u""), UnreadableArray{2}});
   EXPECT_EQ(call.outcome.status, kStatusBadIndex);
   EXPECT_EQ(Ok(object, u"MessageLineCount"), Variant(std::int16_t{1}));
 
-  EXPECT_EQ(Ok(object, u"Build", {Variant(u""), NotOneDimensional{0}}), Variant());
+  EXPECT_EQ(Ok(object, u"Build", {Variant(u""), UnreadableArray{0}}), Variant());
 }
 
 TEST(Dispatch, GetNodeBegEndWritesItsOutputsAlsoWhenItFails) {
