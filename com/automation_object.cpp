@@ -134,15 +134,17 @@ HRESULT AutomationObject::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPA
     const UINT count = given.cArgs;
     std::vector<Argument> arguments;
     arguments.reserve(count);
+    const std::span<const detail::Parameter> parameters = operation->parameters();
     for (UINT i = 0; i < count; ++i) {
-      arguments.push_back(ArgumentFromVariant(given.rgvarg[count - 1 - i]));
+      const VARIANT& argument = given.rgvarg[count - 1 - i];
+      const bool output = i < parameters.size() && parameters[i].output;
+      arguments.push_back(output ? ArgumentFromOutput(argument) : ArgumentFromVariant(argument));
     }
 
     const detail::Outcome outcome = detail::Invoke(object_, *operation, arguments);
     if (outcome.wroteOutputs) {
       for (UINT i = 0; i < count; ++i) {
-        if (operation->parameters()[i].output)
-          WriteOutput(given.rgvarg[count - 1 - i], arguments[i]);
+        if (parameters[i].output) WriteOutput(given.rgvarg[count - 1 - i], arguments[i]);
       }
     }
     if (result != nullptr) StoreResult(outcome.result, *result);

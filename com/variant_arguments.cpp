@@ -183,6 +183,14 @@ detail::Argument ArgumentFromVariant(const VARIANT& value) {
   return ScalarFromVariant(actual);
 }
 
+detail::Argument ArgumentFromOutput(const VARIANT& value) {
+  const VARTYPE type = V_VT(&value);
+  if ((type & VT_BYREF) != 0 && type != (VT_BYREF | VT_VARIANT) && type != (VT_BYREF | VT_I4)) {
+    return kUnusable;
+  }
+  return ArgumentFromVariant(value);
+}
+
 void WriteOutput(VARIANT& target, const detail::Argument& value) {
   const auto* number = std::get_if<Variant>(&value);
   if (number == nullptr || number->type() != Variant::Type::Int32) return;

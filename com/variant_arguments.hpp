@@ -18,6 +18,11 @@ namespace pelm::com {
 // with a conversion error.
 detail::Argument ArgumentFromVariant(const VARIANT& value);
 
+// An output argument: a variable that the output can go back into (a variant or a 32-bit number
+// by reference), or a value, which is not written back. A variable of any other type would lose
+// the output, so it becomes a value that fails to bind, as the standard dispatch refuses it.
+detail::Argument ArgumentFromOutput(const VARIANT& value);
+
 // A typed array argument; a null pointer is the null array.
 detail::Argument ArgumentFromArray(SAFEARRAY* array);
 

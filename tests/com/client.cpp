@@ -544,6 +544,17 @@ void ThroughIDispatch(IDispatch* xml) {
             bad == 0,
         "an argument that cannot be bound is named");
   Clear(arguments);
+  // An output variable of another type than the output's would lose it: the call is refused.
+  SHORT shortEnd = 5;
+  VARIANT byRefShort;
+  V_VT(&byRefShort) = VT_BYREF | VT_I2;
+  V_I2REF(&byRefShort) = &shortEnd;
+  arguments = {byRefShort, Long(0), Long(1)};
+  bad = 99;
+  hr = Call(xml, 0x6003000A, arguments, nullptr, &exception, &bad);
+  Check(hr == DISP_E_TYPEMISMATCH && bad == 0 && shortEnd == 5,
+        "an output variable of another type: " + Hex(hr));
+  arguments.clear();
   Check(Call(xml, 0x60030006, arguments, &result) == DISP_E_MEMBERNOTFOUND, "unknown dispatch id");
 
   // A left-out trailing optional argument: fewer arguments.
