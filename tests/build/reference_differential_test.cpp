@@ -129,7 +129,8 @@ const char16_t* const kFragments[] = {
     u"<", u">", u" ", u"  ", u"\t", u"[", u"]", u"=", u"<Query ", u"<Item ", u"<JMF ", u"<Note>",
     u"</Query>", u"<A", u"<B b>", u"<Query\t", u"[ID=]", u"[ID]", u"[Note]", u"[Name]", u"[Name=]",
     u"[TimeStamp=]", u"[Size=]", u"[=]", u"[]", u"[[ID]", u"[x=y=]", u"ID=\"[ID]\"", u"text",
-    u"&", u"\"", u"/>", u"*REMOVE*", u"\u00e9", u"|", u"BODY", u"[id=]", u"][", u"[ [Note] ]"};
+    u"&", u"\"", u"/>", u"*REMOVE*", u"\u00e9", u"|", u"BODY", u"[id=]", u"][", u"[ [Note] ]",
+    u"<a.b ", u"\r\n", u"[a|b]"};
 // clang-format on
 
 class Trial {
@@ -147,8 +148,9 @@ class Trial {
   // Runs one generated session; false after the first difference.
   bool Session() {
     // Now and then a message that passes 32767 lines, and reads about where its running totals
-    // pass the limit.
+    // pass the limit; the lines' lookups take the cursor of their key to its limit too.
     if (OneIn(100)) {
+      Set(u"Item.Name");
       for (const char16_t* action : {u"", u"BODY", u"type"}) LongBuild(action);
     }
     // A table of many keys, of every length.
