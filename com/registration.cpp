@@ -86,20 +86,35 @@ HRESULT WriteClassEntries(const std::wstring& path) {
   return S_OK;
 }
 
+// The key of this bitness's library entry for a locale, "409" or "0".
+std::wstring LibraryEntryKey(const wchar_t* locale) {
+  return L"TypeLib\\" + Text(LIBID_PELMXML_Project) + L"\\9.0\\" + locale + L"\\" +
+         (kSysKind == SYS_WIN64 ? L"win64" : L"win32");
+}
+
+// Wine's marshaller looks the library of an interface up under the neutral locale only, so the
+// library is entered there as well as under its own locale: without it, no call from another
+// apartment could be marshalled.
 HRESULT RegisterLibrary(const std::wstring& path) {
   ITypeLib* library = nullptr;
   HRESULT hr = LoadTypeLibEx(path.c_str(), REGKIND_NONE, &library);
   if (FAILED(hr)) return hr;
   hr = RegisterTypeLib(library, const_cast<OLECHAR*>(path.c_str()), nullptr);
   library->Release();
-  return hr;
+  if (FAILED(hr)) return hr;
+  return SetValue(LibraryEntryKey(L"0"), nullptr, path);
 }
 
-// The library's key is shared by both bitnesses; only this bitness's entry is removed.
+// The library's key is shared by both bitnesses; only this bitness's entries are removed, the
+// neutral one first, so that the platform removes the version's key once no entry is left.
 HRESULT UnregisterLibrary() {
-  const std::wstring entryKey = L"TypeLib\\" + Text(LIBID_PELMXML_Project) + L"\\9.0\\409\\" +
-                                (kSysKind == SYS_WIN64 ? L"win64" : L"win32");
-  if (!KeyExists(HKEY_CLASSES_ROOT, entryKey)) return S_OK;
+  HRESULT hr = RemoveKey(LibraryEntryKey(L"0"));
+  const std::wstring neutral = L"TypeLib\\" + Text(LIBID_PELMXML_Project) + L"\\9.0\\0";
+  if (SUCCEEDED(hr) && !KeyExists(HKEY_CLASSES_ROOT, neutral + L"\\win32") &&
+      !KeyExists(HKEY_CLASSES_ROOT, neutral + L"\\win64")) {
+    hr = RemoveKey(neutral);
+  }
+  if (FAILED(hr) || !KeyExists(HKEY_CLASSES_ROOT, LibraryEntryKey(L"409"))) return hr;
   return UnRegisterTypeLib(LIBID_PELMXML_Project, kLibraryMajor, kLibraryMinor, kLibraryLocale,
                            kSysKind);
 }

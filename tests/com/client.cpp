@@ -570,6 +570,59 @@ void ThroughIDispatch(IDispatch* xml) {
   Clear(arguments);
 }
 
+// A thread of the multithreaded apartment calls an object of this thread's apartment through a
+// proxy: every argument, output and status crosses the apartments.
+DWORD WINAPI FromTheMultithreadedApartment(void* stream) {
+  CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  _PELMXML* xml = nullptr;
+  HRESULT hr = CoGetInterfaceAndReleaseStream(static_cast<IStream*>(stream), IID__PELMXML,
+                                              reinterpret_cast<void**>(&xml));
+  Check(SUCCEEDED(hr), "unmarshalled in another apartment: " + Hex(hr));
+  if (SUCCEEDED(hr)) {
+    IClientSecurity* proxy = nullptr;
+    Check(SUCCEEDED(xml->QueryInterface(IID_IClientSecurity, reinterpret_cast<void**>(&proxy))),
+          "reached through a proxy");
+    if (proxy != nullptr) proxy->Release();
+
+    Bstr action(L"");
+    SAFEARRAY* lines = Lines({L"  <Query/>"});
+    // A reference cannot be null across apartments: the optional argument is left out by the
+    // marker of a missing argument.
+    VARIANT missing;
+    V_VT(&missing) = VT_ERROR;
+    V_ERROR(&missing) = DISP_E_PARAMNOTFOUND;
+    hr = xml->Build(action.InOut(), &lines, &missing);
+    Check(hr == S_OK, "Build through the proxy: " + Hex(hr));
+    SafeArrayDestroy(lines);
+    SHORT count = 0;
+    SHORT line = 2;
+    Bstr text;
+    Check(xml->MessageLineCount(&count) == S_OK && count == 2 &&
+              xml->MessageLine(&line, &text) == S_OK && text.str() == L"<Query/>\r\n",
+          "message read through the proxy");
+
+    for (const wchar_t* input : {L"<JMF>", L"<Query/>", L"</JMF>"}) {
+      Bstr data(input);
+      VARIANT result;
+      VariantInit(&result);
+      xml->AddInput(data.InOut(), &result);
+    }
+    Check(xml->Parse() == S_OK, "Parse through the proxy");
+    LONG node = 1;
+    LONG nodeBeg = 0;
+    LONG nodeEnd = 0;
+    Check(xml->GetNodeBegEnd(&node, &nodeBeg, &nodeEnd) == S_OK && nodeBeg == 1 && nodeEnd == 2,
+          "outputs back through the proxy: " + std::to_string(nodeBeg) + " to " +
+              std::to_string(nodeEnd));
+    node = 9;
+    hr = xml->GetNodeBegEnd(&node, &nodeBeg, &nodeEnd);
+    Check(hr == DISP_E_BADINDEX, "failure status through the proxy: " + Hex(hr));
+    xml->Release();
+  }
+  CoUninitialize();
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -627,6 +680,24 @@ int wmain(int argc, wchar_t** argv) {
           "no aggregation");
     factory->Release();
   }
+  // The object stays in this apartment and serves the other thread's calls while this one waits.
+  _PELMXML* served = nullptr;
+  IStream* stream = nullptr;
+  hr = CoCreateInstance(CLSID_PELMXML, nullptr, CLSCTX_INPROC_SERVER, IID__PELMXML,
+                        reinterpret_cast<void**>(&served));
+  if (SUCCEEDED(hr)) hr = CoMarshalInterThreadInterfaceInStream(IID__PELMXML, served, &stream);
+  Check(SUCCEEDED(hr), "marshalled for another apartment: " + Hex(hr));
+  if (SUCCEEDED(hr)) {
+    HANDLE thread = CreateThread(nullptr, 0, FromTheMultithreadedApartment, stream, 0, nullptr);
+    DWORD index = 0;
+    Check(thread != nullptr && CoWaitForMultipleHandles(0, 60000, 1, &thread, &index) == S_OK,
+          "the other apartment's calls end");
+    if (thread != nullptr) CloseHandle(thread);
+    SHORT count = 0;
+    Check(served->MessageLineCount(&count) == S_OK && count == 2,
+          "the other apartment's calls changed this object");
+  }
+  if (served != nullptr) served->Release();
   CoUninitialize();
   std::printf("%d passed, %d failed\n", passed, failed);
   return failed == 0 ? 0 : 1;
