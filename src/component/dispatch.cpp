@@ -37,9 +37,15 @@ String Describe(const char* what) {
 // Reads the arguments of one call in parameter order and writes back its outputs.
 class Binder {
  public:
+  // The number of arguments is checked before any of them is bound: only the optional
+  // parameters, all of them at the end, may be left out.
   Binder(const Operation& operation, std::span<Argument> arguments, bool& wroteOutputs)
       : operation_(operation), arguments_(arguments), wroteOutputs_(wroteOutputs) {
-    if (arguments.size() > operation.parameterCount) {
+    std::size_t required = 0;
+    for (const Parameter& parameter : operation.parameters()) {
+      if (parameter.type != ParamType::Optional) ++required;
+    }
+    if (arguments.size() > operation.parameterCount || arguments.size() < required) {
       throw BindingFailure{-1, kStatusBadParamCount, u"Wrong number of arguments"};
     }
   }
@@ -70,9 +76,6 @@ class Binder {
  private:
   template <class T, class F>
   T Bind(int i, F convert) {
-    if (static_cast<std::size_t>(i) >= arguments_.size()) {
-      throw BindingFailure{-1, kStatusBadParamCount, u"Wrong number of arguments"};
-    }
     Argument& argument = arguments_[i];
     const auto* value = std::get_if<Variant>(&argument);
     if (value != nullptr && value->IsMissing() &&
