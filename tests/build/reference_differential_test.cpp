@@ -9,6 +9,7 @@
 #include "build/template_builder.hpp"
 #include "component/dispatch.hpp"
 #include "support/fixed_clock.hpp"
+#include "support/outcome.hpp"
 
 #include <functional>
 #include <memory>
@@ -21,8 +22,13 @@
 namespace pelm {
 namespace {
 
+using testing::Attempt;
 using testing::BuildReferenceModel;
+using testing::Describe;
 using testing::FixedClock;
+using testing::Number;
+using testing::Outcome;
+using testing::Quote;
 
 // The building side as the component holds it, with its tables in reach.
 struct Optimised {
@@ -30,20 +36,6 @@ struct Optimised {
   detail::OutputStore output;
   FixedClock clock;
 };
-
-struct Outcome {
-  std::optional<ErrorKind> error;
-  String result;
-  friend bool operator==(const Outcome&, const Outcome&) = default;
-};
-
-Outcome Attempt(const std::function<String()>& call) {
-  try {
-    return {std::nullopt, call()};
-  } catch (const Error& e) {
-    return {e.kind(), {}};
-  }
-}
 
 // A call through the automation boundary, its status read back as the error it stands for.
 Outcome Dispatch(PELMXML& object, std::u16string_view name,
@@ -64,36 +56,6 @@ Outcome Dispatch(PELMXML& object, std::u16string_view name,
     default:
       return {std::nullopt, u"another status"};
   }
-}
-
-String Number(std::int64_t n) {
-  const std::string digits = std::to_string(n);
-  return String(digits.begin(), digits.end());
-}
-
-std::string Quote(std::u16string_view text) {
-  std::ostringstream out;
-  if (text.size() > 200) {
-    out << "(" << text.size() << " characters) ";
-    text = text.substr(0, 60);
-  }
-  out << "u\"";
-  for (char16_t c : text) {
-    if (c == u'"' || c == u'\\') {
-      out << '\\' << static_cast<char>(c);
-    } else if (c >= 0x20 && c < 0x7F) {
-      out << static_cast<char>(c);
-    } else {
-      out << "\\x" << std::hex << static_cast<int>(c) << std::dec << "\"u\"";
-    }
-  }
-  out << '"';
-  return out.str();
-}
-
-std::string Describe(const Outcome& o) {
-  if (o.error) return "error " + std::to_string(static_cast<int>(*o.error));
-  return Quote(o.result);
 }
 
 std::string Describe(const Variant& v) {

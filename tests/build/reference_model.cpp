@@ -1,5 +1,7 @@
 #include "build/reference_model.hpp"
 
+#include "support/model_arithmetic.hpp"
+
 #include <limits>
 
 namespace pelm::testing {
@@ -8,19 +10,6 @@ namespace {
 constexpr int kHeader = 0;
 constexpr int kBody = 1;
 constexpr int kFooter = 2;
-
-template <class T>
-T Plus(T a, std::int64_t b) {
-  const std::int64_t sum = std::int64_t{a} + b;
-  if (sum < std::numeric_limits<T>::min() || sum > std::numeric_limits<T>::max())
-    throw Error(ErrorKind::Overflow);
-  return static_cast<T>(sum);
-}
-
-std::int16_t Narrow16(std::int64_t value) {
-  if (value < -32768 || value > 32767) throw Error(ErrorKind::Overflow);
-  return static_cast<std::int16_t>(value);
-}
 
 // The 1-based position of the first ch at or after position start, or 0.
 std::int64_t InStr(std::int64_t start, const String& text, char16_t ch) {

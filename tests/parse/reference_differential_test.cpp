@@ -10,6 +10,7 @@
 #include "parse/parser.hpp"
 #include "parse/reference_model.hpp"
 #include "parse/value_index.hpp"
+#include "support/outcome.hpp"
 
 #include <functional>
 #include <optional>
@@ -21,6 +22,11 @@
 namespace pelm {
 namespace {
 
+using testing::Attempt;
+using testing::Describe;
+using testing::Number;
+using testing::Outcome;
+using testing::Quote;
 using testing::ReferenceModel;
 
 // The reading side as the component holds it, with its tables in reach.
@@ -32,46 +38,6 @@ struct Optimised {
   detail::ValueIndex index;
   detail::QueryContext Queries() { return {input, nodes, attributes, suffixes, index}; }
 };
-
-struct Outcome {
-  std::optional<ErrorKind> error;
-  String result;
-  friend bool operator==(const Outcome&, const Outcome&) = default;
-};
-
-Outcome Run(const std::function<String()>& call) {
-  try {
-    return {std::nullopt, call()};
-  } catch (const Error& e) {
-    return {e.kind(), {}};
-  }
-}
-
-String Number(std::int64_t n) {
-  const std::string digits = std::to_string(n);
-  return String(digits.begin(), digits.end());
-}
-
-std::string Quote(std::u16string_view text) {
-  std::ostringstream out;
-  out << "u\"";
-  for (char16_t c : text) {
-    if (c == u'"' || c == u'\\') {
-      out << '\\' << static_cast<char>(c);
-    } else if (c >= 0x20 && c < 0x7F) {
-      out << static_cast<char>(c);
-    } else {
-      out << "\\x" << std::hex << static_cast<int>(c) << std::dec << "\"u\"";
-    }
-  }
-  out << '"';
-  return out.str();
-}
-
-std::string Describe(const Outcome& o) {
-  if (o.error) return "error " + std::to_string(static_cast<int>(*o.error));
-  return Quote(o.result);
-}
 
 std::string Describe(const Variant& v) {
   if (v.IsMissing()) return "missing";
@@ -430,9 +396,9 @@ class Trial {
   // The three outcomes must agree; the first is the result.
   Outcome Compare(const std::function<String()>& reference,
                   const std::function<String()>& optimised, const std::function<String()>& object) {
-    const Outcome expected = Run(reference);
-    const Outcome got = Run(optimised);
-    const Outcome facade = Run(object);
+    const Outcome expected = Attempt(reference);
+    const Outcome got = Attempt(optimised);
+    const Outcome facade = Attempt(object);
     if (!(got == expected)) Differ("result", Describe(expected), Describe(got));
     if (!(facade == expected))
       Differ("result of the component", Describe(expected), Describe(facade));

@@ -2,6 +2,7 @@
 
 #include "build/entities.hpp"
 #include "genlib/letter_case.hpp"
+#include "support/model_arithmetic.hpp"
 
 #include <limits>
 
@@ -11,19 +12,6 @@ namespace {
 constexpr std::int32_t kNoChar = -1;
 constexpr char16_t kSpace = u' ';
 const String kDot = u".";
-
-template <class T>
-T Plus(T a, std::int64_t b) {
-  const std::int64_t sum = std::int64_t{a} + b;
-  if (sum < std::numeric_limits<T>::min() || sum > std::numeric_limits<T>::max())
-    throw Error(ErrorKind::Overflow);
-  return static_cast<T>(sum);
-}
-
-std::int16_t Narrow16(std::int32_t value) {
-  if (value < -32768 || value > 32767) throw Error(ErrorKind::Overflow);
-  return static_cast<std::int16_t>(value);
-}
 
 String Lower(std::u16string_view text) {
   String lower(text);
