@@ -61,6 +61,10 @@ class NodeTable {
   // Slot i; an index error outside the slots.
   const NodeRecord& Slot(std::int32_t i) const;
   NodeEntry Entry(std::int32_t i) const;
+  // Starts fetching node i's record, which is about to be read.
+  void Expect(std::int32_t i) const noexcept {
+    if (i >= 0 && i <= count_) __builtin_prefetch(&records_[static_cast<std::size_t>(i)]);
+  }
 
   // Changes with every reset, so that what was worked out about the table can be dropped.
   std::uint64_t Generation() const noexcept { return generation_; }

@@ -8,6 +8,19 @@
 
 namespace pelm::detail {
 
+namespace {
+
+// Where the node's start tag begins in the input lines, or nullptr when its line is not there.
+const void* StartTag(const NodeRecord& node, const InputLines& lines) noexcept {
+  if (node.nBegLine < 1 || node.nBegLine > lines.Count()) return nullptr;
+  const LineText line = lines.Line(node.nBegLine);
+  const std::size_t at = std::min(static_cast<std::size_t>(node.nBegPos - 1), line.size);
+  return line.wide ? static_cast<const void*>(line.Wide() + at)
+                   : static_cast<const void*>(line.Narrow() + at);
+}
+
+}  // namespace
+
 bool ValueIndex::Key::Current(const QueryContext& context) const noexcept {
   return nodeGeneration == context.nodes.Generation() &&
          lineGeneration == context.lines.Generation();
@@ -62,7 +75,15 @@ std::optional<std::int32_t> ValueIndex::Search(QueryContext& context, const Path
                                    [](const Entry& e, std::int64_t node) { return e.node < node; });
   const std::ptrdiff_t skip = nCount > 1 ? nCount - 1 : 0;
   std::int64_t stop = -1;
-  if (to - at > skip && at[skip].node <= end) stop = at[skip].node;
+  if (to - at > skip && at[skip].node <= end) {
+    stop = at[skip].node;
+    context.nodes.Expect(at[skip].node);
+    if (const auto* tag = static_cast<const char*>(at[skip].tag)) {
+      // A start tag with its attributes takes a cache line or two.
+      __builtin_prefetch(tag);
+      __builtin_prefetch(tag + 64);
+    }
+  }
 
   // A candidate before it whose attributes cannot be loaded fails the search there.
   const auto failure = std::lower_bound(index->failures.begin(), index->failures.end(), first);
@@ -104,7 +125,8 @@ std::unique_ptr<ValueIndex::Index> ValueIndex::Build(QueryContext& context, cons
       continue;
     }
     if (const AttributeEntry* entry = FirstMatch(scratch_, cAttribute)) {
-      index->entries.push_back({index->values.size(), entry->cAttrValue.size(), i});
+      index->entries.push_back({index->values.size(), entry->cAttrValue.size(),
+                                StartTag(nodes.Slot(i), context.lines), i});
       index->values += entry->cAttrValue;
     }
   }

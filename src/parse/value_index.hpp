@@ -41,6 +41,9 @@ class ValueIndex {
   struct Entry {
     std::size_t valueOffset;  // in values
     std::size_t valueSize;
+    // Where the node's start tag lies in the input lines, which stay as they are while the index
+    // lives: the answer fetches it while the node's record comes in, not after.
+    const void* tag;
     std::int32_t node;
   };
   struct Index {
