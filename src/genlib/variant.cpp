@@ -40,6 +40,51 @@ bool ParseNumber(const String& text, double& number) {
   return true;
 }
 
+// The shortest digits that read back as the number, laid out as general formatting does: in
+// fixed notation for decimal exponents from -4 to 14, else as one digit, the rest after a point,
+// and an exponent of at least two digits.
+String DoubleText(double number) {
+  char buffer[64];
+  const auto end =
+      std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::scientific).ptr;
+  const std::string_view scientific(buffer, static_cast<std::size_t>(end - buffer));
+  const std::size_t e = scientific.find('e');
+  if (e == std::string_view::npos) return Ascii(scientific);  // infinity or NaN
+
+  std::string_view mantissa = scientific.substr(0, e);
+  std::string out;
+  if (mantissa.front() == '-') {
+    out.push_back('-');
+    mantissa.remove_prefix(1);
+  }
+  std::string digits;
+  for (const char c : mantissa) {
+    if (c != '.') digits.push_back(c);
+  }
+  const std::string_view exponentText = scientific.substr(e + 1);
+  int exponent = 0;
+  std::from_chars(exponentText.data() + 1, exponentText.data() + exponentText.size(), exponent);
+  if (exponentText.front() == '-') exponent = -exponent;
+
+  const int count = static_cast<int>(digits.size());
+  if (exponent >= 15 || exponent < -4) {
+    out.push_back(digits.front());
+    if (count > 1) out.append(".").append(digits, 1);
+    out.append(exponent < 0 ? "E-" : "E+");
+    const int magnitude = exponent < 0 ? -exponent : exponent;
+    if (magnitude < 10) out.push_back('0');
+    out.append(std::to_string(magnitude));
+  } else if (exponent < 0) {
+    out.append("0.").append(static_cast<std::size_t>(-exponent - 1), '0').append(digits);
+  } else if (count <= exponent + 1) {
+    out.append(digits).append(static_cast<std::size_t>(exponent + 1 - count), '0');
+  } else {
+    const auto point = static_cast<std::size_t>(exponent + 1);
+    out.append(digits, 0, point).append(".").append(digits, point);
+  }
+  return Ascii(out);
+}
+
 bool EqualsIgnoringCase(const String& text, std::string_view word) {
   if (text.size() != word.size()) return false;
   for (std::size_t i = 0; i < word.size(); ++i) {
@@ -101,11 +146,8 @@ String ToText(const Variant& value) {
       return Ascii(std::to_string(value.AsInt16()));
     case Variant::Type::Int32:
       return Ascii(std::to_string(value.AsInt32()));
-    case Variant::Type::Double: {
-      char buffer[64];
-      const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value.AsDouble());
-      return Ascii(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
-    }
+    case Variant::Type::Double:
+      return DoubleText(value.AsDouble());
     case Variant::Type::Date: {
       const DateTime& d = value.AsDate();
       char buffer[64];

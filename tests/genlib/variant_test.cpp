@@ -31,6 +31,18 @@ TEST(Variant, ToTextFollowsTheStandardConversion) {
       {"double whole", Variant(7.0), u"7"},
       {"double fraction", Variant(0.1), u"0.1"},
       {"double negative", Variant(-2.5), u"-2.5"},
+      // The shortest digits that read back, in fixed notation from 1E-04 up to 15 digits before
+      // the point, else with an exponent of at least two digits.
+      {"double whole with zeros", Variant(100000.0), u"100000"},
+      {"double negative whole", Variant(-2e5), u"-200000"},
+      {"double 15 digits", Variant(123456789012345.0), u"123456789012345"},
+      {"double 16 digits", Variant(1e15), u"1E+15"},
+      {"double small fixed", Variant(0.0001), u"0.0001"},
+      {"double small exponent", Variant(0.00001), u"1E-05"},
+      {"double fraction exponent", Variant(-1.5e-7), u"-1.5E-07"},
+      {"double exponent three digits", Variant(1.25e100), u"1.25E+100"},
+      {"double largest", Variant(1.7976931348623157e308), u"1.7976931348623157E+308"},
+      {"double smallest", Variant(5e-324), u"5E-324"},
       {"date", Variant(DateTime{2010, 3, 15, 14, 5, 9}), u"2010-03-15 14:05:09"},
       {"string", Variant(u"a<b"), u"a<b"},
   };
