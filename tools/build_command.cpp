@@ -4,12 +4,12 @@
 #include "component_step.hpp"
 #include "keyword_file.hpp"
 #include "output_file.hpp"
+#include "template_place.hpp"
 #include "text_file.hpp"
 
 #include <pelmxml/pelmxml.hpp>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace pelmcli {
 namespace {
@@ -70,8 +70,9 @@ std::vector<Keyword> ReadKeywords(const BuildRequest& request) {
     keywords.insert(keywords.end(), read.begin(), read.end());
   }
   for (const std::string& text : request.keywordArguments) {
-    std::optional<Keyword> keyword = SplitKeyword(FromArgument(text));
-    if (!keyword) throw CliError("command line: -k \"" + text + "\": keyword without \"=\"");
+    std::string place = "command line: -k \"" + text + "\"";
+    std::optional<Keyword> keyword = SplitKeyword(FromArgument(text), place);
+    if (!keyword) throw CliError(place + ": keyword without \"=\"");
     keywords.push_back(std::move(*keyword));
   }
   return keywords;
@@ -82,7 +83,7 @@ std::vector<Keyword> ReadKeywords(const BuildRequest& request) {
 int RunBuild(const std::vector<std::string>& argv) {
   const std::optional<BuildRequest> request = ReadArguments(argv);
   if (!request) {
-    std::fputs(kHelp, stdout);
+    WriteOutput("", kHelp);
     return kExitFound;
   }
   // Every input is read and checked before the component does any work.
@@ -93,19 +94,35 @@ int RunBuild(const std::vector<std::string>& argv) {
   }
 
   pelm::PELMXML xml;
-  ComponentStep("setting the keywords", [&] {
-    for (const Keyword& keyword : keywords) xml.SetKeywordValue(keyword.key, keyword.value);
-  });
+  for (const Keyword& keyword : keywords) {
+    ComponentStep(keyword.place, [&] { xml.SetKeywordValue(keyword.key, keyword.value); });
+  }
   const pelm::Variant retain =
       request->retainFormat ? pelm::Variant(true) : pelm::Variant::Missing();
+  std::int32_t messageLines = 0;
   for (std::size_t i = 0; i < templates.size(); ++i) {
-    ComponentStep(DisplayName(request->templates[i]),
-                  [&] { xml.Build(i == 0 ? u"" : u"BODY", templates[i], retain); });
+    const pelm::String action = i == 0 ? u"" : u"BODY";
+    // The envelope starts the message from its declaration line, a body from the lines so far.
+    const std::int32_t before = i == 0 ? 1 : messageLines;
+    const auto place = [&](std::int32_t line) {
+      const std::string file = DisplayName(request->templates[i]);
+      return line > 0 ? file + ":" + std::to_string(line) : file;
+    };
+    try {
+      xml.Build(action, templates[i], retain);
+    } catch (const pelm::Error& error) {
+      throw ComponentFailure(place(FailedTemplateLine(xml, action, templates[i], before)), error);
+    }
+    try {
+      messageLines = xml.MessageLineCount();
+    } catch (const pelm::Error& error) {
+      // The line that would be message line 32768 takes the message past what can be read.
+      throw ComponentFailure(place(TemplateLineOfMessageLine(templates[i], 32768 - before)), error);
+    }
   }
   std::string message;
   ComponentStep("reading the message", [&] {
-    const std::int32_t count = xml.MessageLineCount();
-    for (std::int32_t n = 1; n <= count; ++n) {
+    for (std::int32_t n = 1; n <= messageLines; ++n) {
       message += pelm::ToUtf8(xml.MessageLine(static_cast<std::int16_t>(n)));
     }
   });

@@ -4,22 +4,20 @@
 
 #include <pelmxml/error.hpp>
 
-#include <cstdint>
-#include <cstdio>
 #include <string>
 
 namespace pelmcli {
 
-// Runs calls into the component; a failure becomes one line with where it happened, the
-// component's description and its status.
+// A failure of the component as one line: where it happened, its description and its status.
+CliError ComponentFailure(const std::string& where, const pelm::Error& error);
+
+// Runs calls into the component; a failure becomes a ComponentFailure at `where`.
 template <typename Calls>
 void ComponentStep(const std::string& where, Calls&& calls) {
   try {
     calls();
   } catch (const pelm::Error& error) {
-    char status[16];
-    std::snprintf(status, sizeof status, "0x%08X", static_cast<std::uint32_t>(error.status()));
-    throw CliError(where + ": " + error.what() + " (status " + status + ")");
+    throw ComponentFailure(where, error);
   }
 }
 

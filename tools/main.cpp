@@ -1,6 +1,8 @@
 // pelmxml: builds messages from templates and reads received messages, from the command line.
 #include "cli_error.hpp"
 #include "commands.hpp"
+#include "one_line.hpp"
+#include "output_file.hpp"
 
 #include <cstdio>
 #include <exception>
@@ -31,11 +33,11 @@ int Run(const std::vector<std::string>& args) {
   const std::string_view command = args[0];
   const std::vector<std::string> rest(args.begin() + 1, args.end());
   if (command == "--help" || command == "-h") {
-    std::fputs(kUsage, stdout);
+    pelmcli::WriteOutput("", kUsage);
     return pelmcli::kExitFound;
   }
   if (command == "--version") {
-    std::puts("pelmxml " PELMXML_VERSION_TEXT);
+    pelmcli::WriteOutput("", "pelmxml " PELMXML_VERSION_TEXT "\n");
     return pelmcli::kExitFound;
   }
   if (command == "build") return pelmcli::RunBuild(rest);
@@ -51,7 +53,7 @@ int main(int argc, char** argv) {
   try {
     return Run(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "pelmxml: %s\n", error.what());
+    std::fprintf(stderr, "pelmxml: %s\n", pelmcli::OneLine(error.what()).c_str());
   } catch (...) {
     std::fputs("pelmxml: unexpected failure\n", stderr);
   }

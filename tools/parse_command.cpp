@@ -7,8 +7,6 @@
 #include "parsed_file.hpp"
 #include "text_file.hpp"
 
-#include <cstdio>
-
 namespace pelmcli {
 namespace {
 
@@ -30,7 +28,7 @@ int RunParse(const std::vector<std::string>& argv) {
   bool json = false;
   while (args.More()) {
     if (args.Flag("--help")) {
-      std::fputs(kHelp, stdout);
+      WriteOutput("", kHelp);
       return kExitFound;
     }
     if (args.Flag("--json")) {

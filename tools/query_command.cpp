@@ -8,8 +8,6 @@
 
 #include <pelmxml/pelmxml.hpp>
 
-#include <cstdio>
-
 namespace pelmcli {
 namespace {
 
@@ -99,7 +97,7 @@ std::string Lines(const pelm::String& joined) {
 int RunQuery(const std::vector<std::string>& argv) {
   const std::optional<QueryRequest> request = ReadArguments(argv);
   if (!request) {
-    std::fputs(kHelp, stdout);
+    WriteOutput("", kHelp);
     return kExitFound;
   }
   pelm::PELMXML xml;

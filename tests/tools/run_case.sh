@@ -7,6 +7,7 @@
 #   --stdout-match REGEX  the first line of standard output matches REGEX
 #   --stderr REGEX        standard error is one line matching REGEX; without it, it is empty
 #   --stdin FILE          standard input comes from FILE
+#   --stdout-full         standard output is a full device: every write to it fails
 #   --file PATH EXPECTED  after the run PATH equals EXPECTED
 #   --absent PATH         after the run neither PATH nor a temporary file beside it exists
 #   --unchanged PATH      PATH is created before the run and must be left as it was
@@ -20,7 +21,7 @@ shift 2
 rm -rf "$scratch"
 mkdir -p "$scratch"
 
-status= stdout_file= stdout_match= stderr_match= stdin_file=/dev/null
+status= stdout_file= stdout_match= stderr_match= stdin_file=/dev/null stdout_to=$scratch/stdout
 files=() absent=() unchanged=()
 sub() { printf '%s' "${1//\{scratch\}/$scratch}"; }
 while [ $# -gt 0 ] && [ "$1" != -- ]; do
@@ -30,6 +31,7 @@ while [ $# -gt 0 ] && [ "$1" != -- ]; do
     --stdout-match) stdout_match=$2; shift 2 ;;
     --stderr) stderr_match=$2; shift 2 ;;
     --stdin) stdin_file=$2; shift 2 ;;
+    --stdout-full) stdout_to=/dev/full; shift ;;
     --file) files+=("$(sub "$2")" "$3"); shift 3 ;;
     --absent) absent+=("$(sub "$2")"); shift 2 ;;
     --unchanged) unchanged+=("$(sub "$2")"); shift 2 ;;
@@ -42,8 +44,9 @@ for arg in "$@"; do args+=("$(sub "$arg")"); done
 
 for path in "${unchanged[@]}"; do printf 'left as it was\n' >"$path"; done
 
-TZ=Asia/Kolkata "$tool" "${args[@]}" <"$stdin_file" >"$scratch/stdout" 2>"$scratch/stderr"
+TZ=Asia/Kolkata "$tool" "${args[@]}" <"$stdin_file" >"$stdout_to" 2>"$scratch/stderr"
 got=$?
+touch "$scratch/stdout"
 
 failures=0
 fail() {
