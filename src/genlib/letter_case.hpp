@@ -4,8 +4,8 @@
 
 namespace pelm::detail {
 
-// The lower-case form of a character, for the letters of the Latin, Greek, Cyrillic and
-// Armenian alphabets and the full-width Latin letters; every other character is its own.
+// The lower-case form of a character by the simple one-to-one mappings; a character without one,
+// and each half of a surrogate pair, is its own.
 char16_t LowerCase(char16_t c) noexcept;
 
 // Whether the texts are equal once both are in lower case.
