@@ -161,6 +161,9 @@ TEST(Parse, TagFormsAndOddInput) {
       {"'</>' marks the end of the innermost node, which stays open",
        {"<a></>"},
        {kSlot0, "a '<>' 1 0 1:1-1:6"}},
+      {"after '</>' the node stays open at its depth, and its close overwrites the end",
+       {"<a></><b/></a>"},
+       {kSlot0, "a '<>' 1 2 1:1-1:14", "a.b '<>' 2 2 1:7-1:10"}},
       {"'</>' at the top level marks slot 0", {"<//>"}, {" '' 0 0 0:0-1:4"}},
       {"an end tag written '</a/>' only marks the end",
        {"<a></a/>"},
@@ -262,6 +265,9 @@ TEST(Parse, DepthLimits) {
     EXPECT_EQ(object.Node(0).nEndPos, 4 * 32768);
     object.AddInput(u"</a>");
     EXPECT_TRUE(FailsWith(ErrorKind::Overflow, [&] { object.Parse(); }));
+    // The end tag that fails has written slot 0 before the depth would go too low.
+    EXPECT_EQ(object.Node(0).nEndLine, 2);
+    EXPECT_EQ(object.Node(0).nEndPos, 4);
   }
 }
 
