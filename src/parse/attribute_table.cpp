@@ -27,8 +27,8 @@ bool NameMatches(std::u16string_view name, std::u16string_view pattern) {
 }
 
 const AttributeEntry* FirstMatch(const AttributeTable& table, std::u16string_view pattern) {
-  for (std::int16_t i = 1; i <= table.Count(); ++i) {
-    if (NameMatches(table.Entry(i).cAttrName, pattern)) return &table.Entry(i);
+  for (const AttributeEntry& entry : table.Entries()) {
+    if (NameMatches(entry.cAttrName, pattern)) return &entry;
   }
   return nullptr;
 }

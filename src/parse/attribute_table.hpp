@@ -5,7 +5,9 @@
 #include "parse/input_lines.hpp"
 #include "parse/node_table.hpp"
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace pelm::detail {
@@ -23,7 +25,10 @@ class AttributeTable {
   // The entries stay stored, so that a load of the node read last can take them back.
   void Reset() noexcept { count_ = 0; }
   std::int16_t Count() const noexcept { return count_; }
-  const AttributeEntry& Entry(std::int16_t i) const noexcept { return entries_[i - 1]; }
+  // Entries 1 to nAttributeCount, which may be all 32767 a 16-bit counter can step to.
+  std::span<const AttributeEntry> Entries() const noexcept {
+    return {entries_.data(), static_cast<std::size_t>(count_)};
+  }
 
   // A new last entry with the name and an empty value; an overflow error for the 32768th.
   void Add(std::u16string_view cAttrName);

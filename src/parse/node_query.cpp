@@ -79,10 +79,10 @@ String AttributeNames(QueryContext& context, std::int32_t nBegNode, std::int32_t
   String names;
   if (GetNodePointer(context, nBegNode, nEndNode, nCount, cElement, cAttribute,
                      Variant::Missing()) > 0) {
-    for (std::int16_t i = 1; i <= context.attributes.Count(); ++i) {
+    for (const AttributeEntry& entry : context.attributes.Entries()) {
       // A "|" joins a name only to a result that is not empty so far.
       if (!names.empty()) names += u'|';
-      names += context.attributes.Entry(i).cAttrName;
+      names += entry.cAttrName;
     }
   }
   return names;

@@ -31,9 +31,9 @@ struct Loaded {
   }
   std::string Entries() const {
     std::string entries;
-    for (std::int16_t i = 1; i <= table.Count(); ++i) {
-      if (i > 1) entries += ";";
-      entries += ToUtf8(table.Entry(i).cAttrName) + "=" + ToUtf8(table.Entry(i).cAttrValue);
+    for (const AttributeEntry& entry : table.Entries()) {
+      if (!entries.empty()) entries += ";";
+      entries += ToUtf8(entry.cAttrName) + "=" + ToUtf8(entry.cAttrValue);
     }
     return entries;
   }

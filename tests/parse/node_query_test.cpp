@@ -182,5 +182,21 @@ TEST(NodeQueries, EmptyNamesInAttributeNames) {
   EXPECT_EQ(object.GetNodePointer(0, 0, 1, u"a", u"{}", Variant(u"1")), 1);
 }
 
+// A load may fill the table up to 32767 entries; the searches look through every one of them.
+TEST(NodeQueries, TheFullestAttributeTable) {
+  String tag = u"<a";
+  for (int n = 1; n < 32767; ++n) tag += u" a=''";
+  tag += u" z='last'/>";
+  PELMXML object;
+  object.AddInput(tag);
+  object.Parse();
+  EXPECT_EQ(object.GetNodePointer(0, 0, 1, u"a", u"missing"), 0);
+  EXPECT_EQ(object.NodeValue(0, 0, 1, u"a", u"missing", Variant(u"d")), u"d");
+  EXPECT_EQ(object.NodeValue(0, 0, 1, u"a", u"{Z}"), u"last");
+  const String names = object.AttributeNames(0, 0, 1, u"a", u"");
+  EXPECT_EQ(names.size(), 2u * 32767 - 1);
+  EXPECT_TRUE(names.ends_with(u"a|a|z"));
+}
+
 }  // namespace
 }  // namespace pelm

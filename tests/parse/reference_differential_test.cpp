@@ -446,10 +446,8 @@ class Trial {
     std::string got;
     for (const auto& a : attributes)
       expected += Quote(a.cAttrName) + "=" + Quote(a.cAttrValue) + " ";
-    for (std::int16_t i = 1; i <= optimised_.attributes.Count(); ++i) {
-      const auto& a = optimised_.attributes.Entry(i);
+    for (const auto& a : optimised_.attributes.Entries())
       got += Quote(a.cAttrName) + "=" + Quote(a.cAttrValue) + " ";
-    }
     if (expected != got) Differ("attribute table", expected, got);
   }
 

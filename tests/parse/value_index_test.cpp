@@ -41,9 +41,8 @@ struct Reader {
     } catch (const Error& e) {
       outcome.failure = static_cast<int>(e.kind());
     }
-    for (std::int16_t i = 1; i <= attributes.Count(); ++i) {
-      outcome.table.push_back(ToUtf8(attributes.Entry(i).cAttrName) + "=" +
-                              ToUtf8(attributes.Entry(i).cAttrValue));
+    for (const AttributeEntry& entry : attributes.Entries()) {
+      outcome.table.push_back(ToUtf8(entry.cAttrName) + "=" + ToUtf8(entry.cAttrValue));
     }
     return outcome;
   }
