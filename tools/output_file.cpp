@@ -36,6 +36,33 @@ std::FILE* CreateTemporary(const fs::path& target, fs::path& temporary) {
                  ": cannot create a temporary file beside it: " + std::strerror(errno));
 }
 
+// The file a chain of symbolic links ends in, whether or not it exists yet: that file is
+// replaced, and the links stay.
+fs::path LinkedFile(const std::string& target) {
+  fs::path path = target;
+  std::error_code error;
+  for (int hop = 0; fs::is_symlink(fs::symlink_status(path, error)); ++hop) {
+    const fs::path next = fs::read_symlink(path, error);
+    if (hop == 40 || error) {
+      throw CliError(target + ": cannot write: " + std::strerror(error ? error.value() : ELOOP));
+    }
+    path = next.is_absolute() ? next : path.parent_path() / next;
+  }
+  return path;
+}
+
+void WriteInPlace(const std::string& target, std::string_view bytes) {
+  std::FILE* file = std::fopen(target.c_str(), "wb");
+  if (!file) throw CliError(target + ": cannot write: " + std::strerror(errno));
+  try {
+    WriteAll(file, bytes, target);
+  } catch (...) {
+    std::fclose(file);
+    throw;
+  }
+  if (std::fclose(file) != 0) throw CliError(target + ": cannot write: " + std::strerror(errno));
+}
+
 }  // namespace
 
 void WriteOutput(const std::string& target, std::string_view bytes) {
@@ -43,21 +70,27 @@ void WriteOutput(const std::string& target, std::string_view bytes) {
     WriteAll(stdout, bytes, "standard output");
     return;
   }
+  std::error_code ignored;
+  const fs::file_status status = fs::status(target, ignored);
+  if (fs::exists(status) && !fs::is_regular_file(status)) {
+    // A device or a pipe leaves no file half-written, and a rename would put a file in its place.
+    WriteInPlace(target, bytes);
+    return;
+  }
   fs::path temporary;
-  std::FILE* file = CreateTemporary(target, temporary);
+  const fs::path replaced = LinkedFile(target);
+  std::FILE* file = CreateTemporary(replaced, temporary);
   try {
     WriteAll(file, bytes, target);
   } catch (...) {
     std::fclose(file);
-    std::error_code ignored;
     fs::remove(temporary, ignored);
     throw;
   }
   std::error_code error;
   if (std::fclose(file) != 0) error.assign(errno, std::generic_category());
-  if (!error) fs::rename(temporary, target, error);
+  if (!error) fs::rename(temporary, replaced, error);
   if (error) {
-    std::error_code ignored;
     fs::remove(temporary, ignored);
     throw CliError(target + ": cannot write: " + error.message());
   }
