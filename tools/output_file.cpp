@@ -89,6 +89,10 @@ void WriteOutput(const std::string& target, std::string_view bytes) {
   }
   std::error_code error;
   if (std::fclose(file) != 0) error.assign(errno, std::generic_category());
+  // The message replaces the file's content, not who may read it.
+  if (!error && fs::is_regular_file(status)) {
+    fs::permissions(temporary, status.permissions(), error);
+  }
   if (!error) fs::rename(temporary, replaced, error);
   if (error) {
     fs::remove(temporary, ignored);

@@ -11,6 +11,8 @@
 #   --file PATH EXPECTED  after the run PATH equals EXPECTED
 #   --absent PATH         after the run neither PATH nor a temporary file beside it exists
 #   --unchanged PATH      PATH is created before the run and must be left as it was
+#   --mode PATH MODE      PATH is created with the octal permissions MODE before the run and
+#                         must have them after it
 #   --symlink LINK TARGET LINK is made a symbolic link to TARGET before the run and must stay one
 # Time stamps TimeStamp="yyyy-mm-ddThh:mm:ss+05:30" are replaced by TimeStamp="(local time)+05:30"
 # before outputs are compared; the tool runs with TZ=Asia/Kolkata so that the offset is known.
@@ -23,7 +25,7 @@ rm -rf "$scratch"
 mkdir -p "$scratch"
 
 status= stdout_file= stdout_match= stderr_match= stdin_file=/dev/null stdout_to=$scratch/stdout
-files=() absent=() unchanged=() links=()
+files=() absent=() unchanged=() links=() modes=()
 sub() { printf '%s' "${1//\{scratch\}/$scratch}"; }
 while [ $# -gt 0 ] && [ "$1" != -- ]; do
   case $1 in
@@ -36,6 +38,7 @@ while [ $# -gt 0 ] && [ "$1" != -- ]; do
     --file) files+=("$(sub "$2")" "$3"); shift 3 ;;
     --absent) absent+=("$(sub "$2")"); shift 2 ;;
     --unchanged) unchanged+=("$(sub "$2")"); shift 2 ;;
+    --mode) modes+=("$(sub "$2")" "$3"); shift 3 ;;
     --symlink) links+=("$(sub "$2")" "$(sub "$3")"); shift 3 ;;
     *) echo "run_case.sh: unknown check $1" >&2; exit 2 ;;
   esac
@@ -45,6 +48,10 @@ args=()
 for arg in "$@"; do args+=("$(sub "$arg")"); done
 
 for path in "${unchanged[@]}"; do printf 'left as it was\n' >"$path"; done
+for ((i = 0; i < ${#modes[@]}; i += 2)); do
+  printf 'written before the run\n' >"${modes[i]}"
+  chmod "${modes[i + 1]}" "${modes[i]}"
+done
 for ((i = 0; i < ${#links[@]}; i += 2)); do ln -s "${links[i + 1]}" "${links[i]}"; done
 
 TZ=Asia/Kolkata "$tool" "${args[@]}" <"$stdin_file" >"$stdout_to" 2>"$scratch/stderr"
@@ -103,6 +110,10 @@ for ((i = 0; i < ${#links[@]}; i += 2)); do
     fail "${links[i]} is no longer a link to ${links[i + 1]}"
   leftovers=$(compgen -G "${links[i]}.*.tmp")
   [ -z "$leftovers" ] || fail "temporary file left: $leftovers"
+done
+for ((i = 0; i < ${#modes[@]}; i += 2)); do
+  mode=$(stat -c %a "${modes[i]}")
+  [ "$mode" = "${modes[i + 1]}" ] || fail "${modes[i]} has mode $mode, expected ${modes[i + 1]}"
 done
 
 if [ "$failures" -gt 0 ]; then
