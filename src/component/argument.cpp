@@ -112,7 +112,10 @@ StringArray BindStrings(Argument&& argument) {
 }
 
 Variant BindOptional(const Argument& argument) {
-  return ValueOf(argument, "an array where a single value is expected");
+  if (const auto* value = std::get_if<Variant>(&argument)) return *value;
+  // The operation fails where it converts the value, as for any other value without text or
+  // truth value.
+  return Variant::ErrorValue(kStatusTypeMismatch);
 }
 
 }  // namespace pelm::detail

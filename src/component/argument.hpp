@@ -22,13 +22,15 @@ struct UnreadableArray {
 // representation and, for the outputs of the call, copies it back afterwards.
 using Argument = std::variant<Variant, StringArray, UnreadableArray>;
 
-// The conversions a parameter applies to its argument. Each throws Error(Conversion) for a value
-// of an unsuitable type and Error(Overflow) for a number outside the range. The missing marker is
-// not handled here: the dispatcher rejects it for parameters that are not optional.
+// The conversions a parameter applies to its argument. Those of the typed parameters throw
+// Error(Conversion) for a value of an unsuitable type and Error(Overflow) for a number outside
+// the range. The missing marker is not handled here: the dispatcher rejects it for parameters
+// that are not optional.
 String BindText(const Argument& argument);
 std::int32_t Bind32(const Argument& argument);
 std::int16_t Bind16(const Argument& argument);
 StringArray BindStrings(Argument&& argument);  // takes the array over
+// Any value; an array becomes a value that has neither text nor truth value.
 Variant BindOptional(const Argument& argument);
 
 }  // namespace pelm::detail

@@ -78,10 +78,21 @@ TEST(Argument, ArraysBindOnlyToTheArrayParameter) {
 
   EXPECT_TRUE(testing::FailsWith(ErrorKind::Conversion, [] { BindStrings(Variant(u"x")); }));
   EXPECT_TRUE(testing::FailsWith(ErrorKind::Conversion, [] { BindStrings(Variant()); }));
-  EXPECT_TRUE(
-      testing::FailsWith(ErrorKind::Conversion, [] { BindOptional(StringArray::Lines({})); }));
   EXPECT_TRUE(testing::FailsWith(ErrorKind::Conversion, [] { Bind32(UnreadableArray{1}); }));
   EXPECT_TRUE(BindOptional(Variant::Missing()).IsMissing());
+}
+
+// An optional parameter takes any value; an array is one that has neither text nor truth value,
+// so the operation fails where it converts it, not before it runs.
+TEST(Argument, ArraysBindToOptionalParametersAsValuesWithoutTextOrTruth) {
+  for (const Argument& array : {Argument(StringArray::Lines({u"x"})), Argument(StringArray()),
+                                Argument(UnreadableArray{1})}) {
+    SCOPED_TRACE(array.index());
+    const Variant bound = BindOptional(array);
+    EXPECT_FALSE(bound.IsMissing());
+    EXPECT_TRUE(testing::FailsWith(ErrorKind::Conversion, [&] { ToText(bound); }));
+    EXPECT_TRUE(testing::FailsWith(ErrorKind::Conversion, [&] { ToTruth(bound); }));
+  }
 }
 
 // Reading the upper bound works and reading line 1 fails, so that a template of this shape is

@@ -135,12 +135,6 @@ TEST(Dispatch, UnboundArgumentsFailTheCall) {
        kStatusTypeMismatch,
        1,
        Variant()},
-      {"array for an optional",
-       u"GetNodePointer",
-       {Variant(), Variant(), Variant(), Variant(u"*"), Variant(), StringArray::Lines({})},
-       kStatusTypeMismatch,
-       5,
-       Variant(std::int32_t{0})},
       {"text for the template",
        u"Build",
        {Variant(u""), Variant(u"<JMF/>")},
@@ -181,6 +175,40 @@ TEST(Dispatch, FailureOfTheOperationIsAStatusAndTheObjectStaysUsable) {
   EXPECT_NE(ToUtf8(call.outcome.description).find("Subscript out of range"), std::string::npos);
 
   EXPECT_EQ(Ok(object, u"MessageLineCount"), Variant(std::int16_t{0}));
+}
+
+// An array for an optional argument reaches the operation, which fails where it converts the
+// value: Build after clearing the output and writing the declaration line, and only when a line
+// is expanded.
+TEST(Dispatch, ArrayForAnOptionalFailsWhereTheOperationConvertsIt) {
+  PELMXML object;
+  Ok(object, u"SetKeywordValue", {Variant(u"Query.ID"), Variant(u"Q1")});
+  Ok(object, u"Build", {Variant(u""), StringArray::Lines({u"<Query [ID=]>"})});
+  ASSERT_EQ(Ok(object, u"MessageLineCount"), Variant(std::int16_t{2}));
+
+  const Call empty =
+      Send(object, u"Build", {Variant(u""), StringArray::Lines({}), StringArray::Lines({u"x"})});
+  EXPECT_TRUE(empty.outcome.ok());
+  EXPECT_EQ(Ok(object, u"MessageLineCount"), Variant(std::int16_t{1}));
+
+  Ok(object, u"Build", {Variant(u""), StringArray::Lines({u"<Query [ID=]>"})});
+  const Call expanded =
+      Send(object, u"Build",
+           {Variant(u""), StringArray::Lines({u"BODY", u"<Query [ID=]>"}), UnreadableArray{1}});
+  EXPECT_EQ(expanded.outcome.status, kStatusTypeMismatch);
+  EXPECT_EQ(expanded.outcome.badArgument, -1);
+  EXPECT_EQ(Ok(object, u"MessageLineCount"), Variant(std::int16_t{1}));
+
+  Ok(object, u"AddInput", {Variant(u"<JMF ID=\"J\"/>")});
+  Ok(object, u"Parse");
+  for (const std::u16string_view operation : {u"GetNodePointer", u"NodeValue"}) {
+    SCOPED_TRACE(ToUtf8(operation));
+    const Call search = Send(object, operation,
+                             {Variant(), Variant(), Variant(), Variant(u"JMF"), Variant(u"ID"),
+                              StringArray::Lines({u"J"})});
+    EXPECT_EQ(search.outcome.status, kStatusTypeMismatch);
+    EXPECT_EQ(search.outcome.badArgument, -1);
+  }
 }
 
 // A template of more than one dimension is taken as far as reading line 1: the declaration line
