@@ -10,9 +10,7 @@
 namespace pelm {
 namespace {
 
-[[noreturn]] void Malformed(std::size_t offset) {
-  throw Error(ErrorKind::Conversion, "malformed UTF-8 at byte offset " + std::to_string(offset));
-}
+constexpr std::size_t kWellFormed = static_cast<std::size_t>(-1);
 
 // Messages are mostly ASCII: widens the leading run of ASCII bytes a block at a time and
 // returns how many bytes it took; dst moves past what it wrote. A run that reaches the end is
@@ -72,10 +70,16 @@ std::size_t WidenAscii(const unsigned char* bytes, std::size_t size, char16_t*& 
 }
 
 // Decodes the bytes into out, which has room for one unit a byte (never fewer bytes than
-// units); the number of units written.
-std::size_t Decode(const unsigned char* bytes, std::size_t size, char16_t* out) {
+// units); the number of units written. Malformed bytes stop it with their offset in `malformed`,
+// which is left alone otherwise: the caller throws once the string is whole again.
+std::size_t Decode(const unsigned char* bytes, std::size_t size, char16_t* out,
+                   std::size_t& malformed) {
   char16_t* dst = out;
   std::size_t i = 0;
+  const auto stop = [&] {
+    malformed = i;
+    return std::size_t{0};
+  };
   while (i < size) {
     i += WidenAscii(bytes + i, size - i, dst);
     if (i == size) break;
@@ -95,16 +99,16 @@ std::size_t Decode(const unsigned char* bytes, std::size_t size, char16_t* out) 
     } else if ((lead & 0xF8) == 0xF0) {
       length = 4, code = lead & 0x07, minimum = 0x10000;
     } else {
-      Malformed(i);
+      return stop();
     }
-    if (size - i < length) Malformed(i);
+    if (size - i < length) return stop();
     for (std::size_t k = 1; k < length; ++k) {
       const unsigned char next = bytes[i + k];
-      if ((next & 0xC0) != 0x80) Malformed(i);
+      if ((next & 0xC0) != 0x80) return stop();
       code = (code << 6) | (next & 0x3F);
     }
     // Overlong forms, encoded surrogates and values past the last code point are not UTF-8.
-    if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) Malformed(i);
+    if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return stop();
     if (code >= 0x10000) {
       code -= 0x10000;
       *dst++ = static_cast<char16_t>(0xD800 + (code >> 10));
@@ -122,8 +126,20 @@ std::size_t Decode(const unsigned char* bytes, std::size_t size, char16_t* out) 
 String FromUtf8(std::string_view utf8) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
   const std::size_t size = utf8.size();
-  String out(size, u'\0');
-  out.resize(Decode(bytes, size, out.data()));
+  std::size_t malformed = kWellFormed;
+  String out;
+#if defined(__cpp_lib_string_resize_and_overwrite)
+  // Each unit is written once, with no fill before the decoding.
+  out.resize_and_overwrite(
+      size, [&](char16_t* units, std::size_t) { return Decode(bytes, size, units, malformed); });
+#else
+  out.resize(size);
+  out.resize(Decode(bytes, size, out.data(), malformed));
+#endif
+  if (malformed != kWellFormed) {
+    throw Error(ErrorKind::Conversion,
+                "malformed UTF-8 at byte offset " + std::to_string(malformed));
+  }
   return out;
 }
 
