@@ -48,11 +48,20 @@ inline const char16_t* FindInLine(const char16_t* text, std::size_t size, char16
   std::size_t i = 0;
 #if defined(__SSE2__)
   const __m128i wanted = _mm_set1_epi16(static_cast<short>(ch));
-  for (; i < size; i += 8) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-    const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(chunk, wanted));
-    if (mask != 0) {
-      const std::size_t found = i + (static_cast<std::size_t>(__builtin_ctz(mask)) >> 1);
+  const auto at = [&](std::size_t k) {
+    return _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + k)), wanted);
+  };
+  // As for bytes: the first 8 units alone, then 16 a round with one test.
+  const auto near = static_cast<unsigned>(_mm_movemask_epi8(at(0)));
+  if (near != 0) {
+    const std::size_t found = static_cast<std::size_t>(__builtin_ctz(near)) >> 1;
+    return found < size ? text + found : nullptr;
+  }
+  for (i = 8; i < size; i += 16) {
+    const auto found16 =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(at(i), at(i + 8))));
+    if (found16 != 0) {
+      const std::size_t found = i + static_cast<std::size_t>(__builtin_ctz(found16));
       return found < size ? text + found : nullptr;
     }
   }
