@@ -97,6 +97,44 @@ TEST(Lifecycle, ObjectsSideBySideShareNothing) {
   EXPECT_EQ(fresh.MessageLineCount(), 2);
 }
 
+// Each clearing operation resets its own area alone, and Parse rebuilds only the node table.
+TEST(Lifecycle, EachClearingOperationResetsItsOwnAreaAlone) {
+  struct Case {
+    const char* label;
+    void (*call)(PELMXML&);
+    bool input, keywords, output;
+  };
+  const Case cases[] = {
+      {"ClearInput", [](PELMXML& o) { o.ClearInput(); }, false, true, true},
+      {"ClearKeywordTable", [](PELMXML& o) { o.ClearKeywordTable(); }, true, false, true},
+      {"ClearOutput", [](PELMXML& o) { o.ClearOutput(); }, true, true, false},
+      {"Parse", [](PELMXML& o) { o.Parse(); }, true, true, true},
+  };
+  const auto clock = std::make_shared<testing::FixedClock>();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    PELMXML object(clock);
+    object.AddInput(u"<JMF>");
+    object.AddInput(u"<Query ID=\"Q1\"/></JMF>");
+    object.Parse();
+    object.SetKeywordValue(u"A.v", u"first|second");
+    object.Build(u"", StringArray::Lines({u"<A [v=]>"}));
+
+    c.call(object);
+    EXPECT_EQ(object.MessageLineCount(), c.output ? 2 : 0);
+    EXPECT_EQ(object.NodeCount(), 2);
+    if (c.input) {
+      EXPECT_EQ(object.NodeValue(0, 0, 1, u"*Query", u"ID"), u"Q1");
+    } else {
+      EXPECT_TRUE(testing::FailsWith(ErrorKind::Index,
+                                     [&] { object.NodeValue(0, 0, 1, u"*Query", u"ID"); }));
+    }
+    // A kept keyword hands out its next value.
+    object.Build(u"", StringArray::Lines({u"<A [v=]>"}));
+    EXPECT_EQ(object.MessageLine(2), c.keywords ? u"<A v=\"second\">\r\n" : u"<A>\r\n");
+  }
+}
+
 TEST(Lifecycle, AFailedCallLeavesTheObjectUsable) {
   PELMXML object(std::make_shared<testing::FixedClock>());
   std::int32_t beg = 0, end = 0;
