@@ -80,7 +80,7 @@ class Binder {
     const auto* value = std::get_if<Variant>(&argument);
     if (value != nullptr && value->IsMissing() &&
         operation_.parameters()[i].type != ParamType::Optional) {
-      throw BindingFailure{i, kStatusParamNotFound, u"Argument not optional"};
+      throw BindingFailure{i, kStatusParamNotOptional, u"Argument not optional"};
     }
     try {
       return convert(argument);

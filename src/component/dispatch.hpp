@@ -15,6 +15,8 @@ namespace pelm::detail {
 // Statuses of the dispatch itself, beside those of the operations' own failures.
 inline constexpr Status kStatusBadParamCount =
     static_cast<Status>(0x8002000E);  // DISP_E_BADPARAMCOUNT
+inline constexpr Status kStatusParamNotOptional =
+    static_cast<Status>(0x8002000F);  // DISP_E_PARAMNOTOPTIONAL
 inline constexpr Status kStatusOutOfMemory = static_cast<Status>(0x8007000E);  // E_OUTOFMEMORY
 inline constexpr Status kStatusUnexpected = static_cast<Status>(0x8000FFFF);   // E_UNEXPECTED
 

@@ -113,7 +113,7 @@ TEST(Dispatch, UnboundArgumentsFailTheCall) {
       {"missing marker for a required argument",
        u"MessageLine",
        {missing},
-       kStatusParamNotFound,
+       kStatusParamNotOptional,
        0,
        Variant(u"")},
       {"too few", u"MessageLine", {}, kStatusBadParamCount, -1, Variant(u"")},
