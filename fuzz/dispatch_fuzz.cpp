@@ -60,7 +60,7 @@ Argument ArgumentFrom(FuzzedDataProvider& in) {
 
 bool KnownStatus(Status status) {
   for (const Status known : {kStatusOk, kStatusOverflow, kStatusBadIndex, kStatusTypeMismatch,
-                             kStatusInvalidArg, kStatusParamNotFound, kStatusBadParamCount}) {
+                             kStatusInvalidArg, kStatusParamNotOptional, kStatusBadParamCount}) {
     if (status == known) return true;
   }
   return false;
