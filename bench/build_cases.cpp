@@ -193,7 +193,7 @@ void SetKeywords(PELMXML& xml, const BuildWorkload& w) {
 String Message(const PELMXML& xml) {
   String text;
   const std::int16_t lines = xml.MessageLineCount();
-  for (std::int16_t n = 1; n <= lines; ++n) text += xml.MessageLine(n);
+  for (std::int32_t n = 1; n <= lines; ++n) text += xml.MessageLine(static_cast<std::int16_t>(n));
   return text;
 }
 

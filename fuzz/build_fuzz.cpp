@@ -60,8 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       bodyCall && fuzz::Answers(kinds, [&] { xml.Build(u"BODY", tmpl, bRetainFormat); });
 
   const std::int16_t count = xml.MessageLineCount();
-  for (std::int16_t n = 1; n <= count; ++n) {
-    const String line = xml.MessageLine(n);
+  for (std::int32_t n = 1; n <= count; ++n) {
+    const String line = xml.MessageLine(static_cast<std::int16_t>(n));
     fuzz::Require(line.size() >= 2 && line.ends_with(u"\r\n"), "a message line lacks CR LF");
   }
   const bool expands = action != u"INIT" && action != u"init" && action != u"HELLO";
