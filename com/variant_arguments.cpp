@@ -4,6 +4,7 @@
 
 #include "bstr.hpp"
 
+#include <charconv>
 #include <limits>
 #include <string>
 #include <vector>
@@ -44,6 +45,15 @@ Variant FromDate(DATE date) {
       DateTime{time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute, time.wSecond});
 }
 
+// A single's own shortest digits, not those of the double it widens to: 0.1 stays 0.1.
+Variant FromSingle(float number) {
+  char digits[32];
+  const char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  double widened = number;
+  std::from_chars(digits, end, widened);
+  return Variant(widened);
+}
+
 // A single value; arrays and objects are handled by the caller.
 Variant ScalarFromVariant(const VARIANT& value) {
   const bool byRef = (V_VT(&value) & VT_BYREF) != 0;
@@ -70,11 +80,12 @@ Variant ScalarFromVariant(const VARIANT& value) {
       return Variant(static_cast<std::int32_t>(byRef ? *V_UI2REF(&value) : V_UI2(&value)));
     case VT_R8:
       return Variant(byRef ? *V_R8REF(&value) : V_R8(&value));
+    case VT_R4:
+      return FromSingle(byRef ? *V_R4REF(&value) : V_R4(&value));
     case VT_UI4:
     case VT_UINT:
     case VT_I8:
     case VT_UI8:
-    case VT_R4:
     case VT_CY:
     case VT_DECIMAL:
       return FromDouble(value);

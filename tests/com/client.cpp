@@ -384,6 +384,12 @@ void TypicalExchangeThroughTheMethodTable(_PELMXML* xml) {
                 S_OK &&
             found.str() == L"7",
         "NodeValue default");
+  V_VT(&fallback) = VT_R4;
+  V_R4(&fallback) = 0.1F;
+  Check(xml->NodeValue(&nodeBeg, &nodeEnd, &nth, param.InOut(), size.InOut(), &fallback, &found) ==
+                S_OK &&
+            found.str() == L"0.1",
+        "a single's default keeps its own digits");
   Bstr none(L"");
   Check(xml->AttributeNames(&begin, &end, &nth, param.InOut(), none.InOut(), &found) == S_OK &&
             found.str() == L"Name|Value",
