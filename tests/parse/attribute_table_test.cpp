@@ -154,6 +154,13 @@ TEST(GetAttributes, Failures) {
   }
   std::vector<std::string> lines(32766);
   {
+    SCOPED_TRACE("a tag that ends on line 32767 loads");
+    lines.push_back(R"(<a x="1"/>)");
+    Loaded message(lines);
+    EXPECT_EQ(message.Load(1), "x=1");
+    lines.pop_back();
+  }
+  {
     SCOPED_TRACE("reading on past line 32767");
     lines.push_back(R"(<!-- x="1" y='>)");
     Loaded message(lines);
