@@ -27,9 +27,8 @@ class KeywordTable {
  public:
   void ClearKeywordTable() noexcept;
   void SetKeywordValue(std::u16string_view cKeyWord, std::u16string_view cKeyValue);
-  // The next value for the key, or the removal marker. The view is valid until the table
-  // changes again.
-  std::u16string_view FindKeywordValue(std::u16string_view cKey) { return TakeValue(Locate(cKey)); }
+  // The next value for the key, or the removal marker.
+  String FindKeywordValue(std::u16string_view cKey) { return String(TakeValue(Locate(cKey))); }
 
   // A lookup in steps, so that a caller who meets the same key again can skip the search, and
   // one with several keys at hand can have their buckets fetched while it goes on. None of the
@@ -44,7 +43,8 @@ class KeywordTable {
   std::int32_t Locate(std::u16string_view cKey) const noexcept {
     return Locate(cKey, {}, HashKey(cKey));
   }
-  // What FindKeywordValue answers for the key found at that place, with the same effects.
+  // What FindKeywordValue answers for the key found at that place, with the same effects; the
+  // view is valid until the table changes again.
   std::u16string_view TakeValue(std::int32_t located);
 
   // Read-only view: nKeywordCount and the entries 1 to it.

@@ -81,6 +81,15 @@ TEST(KeywordTable, EntriesStayInFirstSetOrderAndEveryLookupMovesTheCursor) {
   EXPECT_EQ(table.Count(), 3);
 }
 
+// The answer is a value of its own, not a window on the entry that a later call rewrites.
+TEST(KeywordTable, AnswerOutlivesChangesToTheTable) {
+  KeywordTable table;
+  table.SetKeywordValue(u"A.x", u"red|green");
+  const auto first = table.FindKeywordValue(u"A.x");
+  table.SetKeywordValue(u"A.x", u"blue|cyan");
+  EXPECT_EQ(first, u"red");
+}
+
 TEST(KeywordTable, LookupsGiveThePiecesThatGetPieceGives) {
   for (const char16_t* value :
        {u"", u"a", u"a|", u"|", u"||", u"a||b", u"|*REMOVE*", u"abc|de|f", u"x|y|", u"|a||bc|"}) {
