@@ -24,7 +24,12 @@ HRESULT ReportThroughErrorObject(const detail::Outcome& outcome) {
 }
 
 HRESULT ReportThroughExcepInfo(const detail::Outcome& outcome, EXCEPINFO* info) {
-  if (info == nullptr) return outcome.status;
+  // A caller that passes no exception record still learns that the call raised one; the error
+  // object then carries the description.
+  if (info == nullptr) {
+    ReportThroughErrorObject(outcome);
+    return DISP_E_EXCEPTION;
+  }
   *info = EXCEPINFO{};
   try {
     info->bstrSource = ToBstr(reinterpret_cast<const char16_t*>(kProgId));

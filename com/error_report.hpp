@@ -12,7 +12,8 @@ namespace pelm::com {
 // the call's result.
 HRESULT ReportThroughErrorObject(const detail::Outcome& outcome);
 
-// A failed operation through IDispatch: an exception of the invocation.
+// A failed operation through IDispatch: an exception of the invocation, also for a caller that
+// passes no exception record.
 HRESULT ReportThroughExcepInfo(const detail::Outcome& outcome, EXCEPINFO* info);
 
 }  // namespace pelm::com

@@ -526,6 +526,10 @@ void ThroughIDispatch(IDispatch* xml) {
   SysFreeString(exception.bstrHelpFile);
   Check(V_VT(&nodeBeg) == VT_I4 && V_I4(&nodeBeg) == 3, "nNodeBeg written back");
   Check(V_VT(&nodeEnd) == VT_I4 && V_I4(&nodeEnd) == 9, "nNodeEnd keeps its value, as a number");
+  // Without an exception record the call still raises one; the error object describes it.
+  hr = Call(xml, 0x6003000A, arguments, nullptr);
+  Check(hr == DISP_E_EXCEPTION, "a failed operation without a record is an exception: " + Hex(hr));
+  CheckErrorObject(xml, L"Subscript out of range", "Invoke without an exception record");
   arguments.pop_back();
   Clear(arguments);
 
