@@ -35,18 +35,6 @@ std::string ReadBytes(const std::string& path) {
   return bytes;
 }
 
-// The decoder names the offset within the text it was given; the last number of its message.
-std::size_t OffsetIn(const pelm::Error& error) {
-  const std::string_view what = error.what();
-  std::size_t end = what.size();
-  while (end > 0 && (what[end - 1] < '0' || what[end - 1] > '9')) --end;
-  std::size_t begin = end;
-  while (begin > 0 && what[begin - 1] >= '0' && what[begin - 1] <= '9') --begin;
-  std::size_t offset = 0;
-  for (std::size_t i = begin; i < end; ++i) offset = offset * 10 + (what[i] - '0');
-  return offset;
-}
-
 }  // namespace
 
 std::string DisplayName(const std::string& path) { return path == "-" ? "standard input" : path; }
@@ -66,7 +54,8 @@ std::vector<pelm::String> ReadTextLines(const std::string& path) {
       lines.push_back(pelm::FromUtf8(line));
     } catch (const pelm::Error& error) {
       throw CliError(DisplayName(path) + ":" + std::to_string(lines.size() + 1) +
-                     ": malformed UTF-8 at byte offset " + std::to_string(start + OffsetIn(error)));
+                     ": malformed UTF-8 at byte offset " +
+                     std::to_string(start + error.context().byteOffset.value_or(0)));
     }
     start = next;
   }

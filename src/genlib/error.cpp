@@ -2,6 +2,8 @@
 
 #include "genlib/checked.hpp"
 
+#include <utility>
+
 namespace pelm {
 namespace {
 
@@ -21,10 +23,73 @@ const char* StandardDescription(ErrorKind kind) {
 
 }  // namespace
 
-Error::Error(ErrorKind kind) : std::runtime_error(StandardDescription(kind)), kind_(kind) {}
+Error::Error(ErrorKind kind) : Error(kind, std::string()) {}
 
-Error::Error(ErrorKind kind, const std::string& what)
-    : std::runtime_error(std::string(StandardDescription(kind)) + ": " + what), kind_(kind) {}
+Error::Error(ErrorKind kind, const std::string& detail)
+    : std::runtime_error(StandardDescription(kind)),
+      kind_(kind),
+      description_(StandardDescription(kind)),
+      detail_(detail) {
+  Compose();
+}
+
+Error& Error::AtTemplate(std::int32_t line) {
+  if (!context_.templateLine) context_.templateLine = line;
+  Compose();
+  return *this;
+}
+
+Error& Error::AtTemplate(std::int32_t line, std::int32_t position) {
+  if (!context_.templateLine) context_.templateLine = line;
+  if (!context_.templatePosition) context_.templatePosition = position;
+  Compose();
+  return *this;
+}
+
+Error& Error::ForKey(std::string key) {
+  if (!context_.key) context_.key = std::move(key);
+  Compose();
+  return *this;
+}
+
+Error& Error::AtInput(std::int32_t line, std::int32_t position) {
+  if (!context_.inputLine) {
+    context_.inputLine = line;
+    context_.inputPosition = position;
+  }
+  Compose();
+  return *this;
+}
+
+Error& Error::AtByteOffset(std::int64_t offset) {
+  if (!context_.byteOffset) context_.byteOffset = offset;
+  Compose();
+  return *this;
+}
+
+Error& Error::ForArgument(std::string name) {
+  if (!context_.argument) context_.argument = std::move(name);
+  Compose();
+  return *this;
+}
+
+void Error::Compose() {
+  std::string place;
+  const auto add = [&place](const std::string& part) {
+    if (!place.empty()) place += ", ";
+    place += part;
+  };
+  if (context_.argument) add("argument " + *context_.argument);
+  if (context_.templateLine) add("template line " + std::to_string(*context_.templateLine));
+  if (context_.templatePosition) add("position " + std::to_string(*context_.templatePosition));
+  if (context_.key) add("key \"" + *context_.key + "\"");
+  if (context_.inputLine) add("input line " + std::to_string(*context_.inputLine));
+  if (context_.inputPosition) add("position " + std::to_string(*context_.inputPosition));
+  if (context_.byteOffset) add("byte offset " + std::to_string(*context_.byteOffset));
+  what_ = description_;
+  if (!place.empty()) what_ += ": " + place;
+  if (!detail_.empty()) what_ += ": " + detail_;
+}
 
 Status Error::status() const noexcept { return StatusOf(kind_); }
 

@@ -137,8 +137,8 @@ String FromUtf8(std::string_view utf8) {
   out.resize(Decode(bytes, size, out.data(), malformed));
 #endif
   if (malformed != kWellFormed) {
-    throw Error(ErrorKind::Conversion,
-                "malformed UTF-8 at byte offset " + std::to_string(malformed));
+    throw Error(ErrorKind::Conversion, "malformed UTF-8")
+        .AtByteOffset(static_cast<std::int64_t>(malformed));
   }
   return out;
 }

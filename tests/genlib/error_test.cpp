@@ -38,5 +38,25 @@ TEST(Error, IsARuntimeErrorCarryingItsDetail) {
   FAIL() << "not caught as std::runtime_error";
 }
 
+TEST(Error, NamesItsPlaceInOneLineAndKeepsThePlaceNearestTheFailure) {
+  Error error(ErrorKind::Overflow, "more than 32767 characters");
+  EXPECT_STREQ(error.what(), "Overflow: more than 32767 characters");
+  error.AtTemplate(5, 32768);
+  error.AtTemplate(9, 1);  // an outer handler knows less than the inner one did
+  EXPECT_EQ(error.context().templateLine, 5);
+  EXPECT_EQ(error.context().templatePosition, 32768);
+  EXPECT_STREQ(error.what(),
+               "Overflow: template line 5, position 32768: more than 32767 characters");
+  EXPECT_EQ(error.detail(), "more than 32767 characters");
+  EXPECT_EQ(error.description(), "Overflow");
+
+  Error input(ErrorKind::Index);
+  input.AtInput(40000, 12).ForKey("JMF.ID");
+  EXPECT_STREQ(input.what(),
+               "Subscript out of range: key \"JMF.ID\", input line 40000, position 12");
+  EXPECT_FALSE(input.context().byteOffset.has_value());
+  EXPECT_FALSE(input.context().argument.has_value());
+}
+
 }  // namespace
 }  // namespace pelm

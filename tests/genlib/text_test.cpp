@@ -78,8 +78,7 @@ TEST(Text, OneNonAsciiByteAtEveryPositionOfBlockSizedTexts) {
         ADD_FAILURE() << "no error";
       } catch (const Error& e) {
         EXPECT_EQ(e.kind(), ErrorKind::Conversion);
-        EXPECT_TRUE(std::string_view(e.what()).ends_with(" offset " + std::to_string(at)))
-            << e.what();
+        EXPECT_EQ(e.context().byteOffset, static_cast<std::int64_t>(at)) << e.what();
       }
     }
   }
