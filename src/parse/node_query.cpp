@@ -6,7 +6,15 @@
 namespace pelm::detail {
 namespace {
 
-String OptionalText(const Variant& value) { return value.IsMissing() ? String() : ToText(value); }
+String OptionalText(const Variant& value, const char* name) {
+  if (value.IsMissing()) return {};
+  try {
+    return ToText(value);
+  } catch (Error& e) {
+    e.ForArgument(name);
+    throw;
+  }
+}
 
 }  // namespace
 
@@ -33,7 +41,7 @@ PathTest::PathTest(const NodeTable& nodes, SuffixMatches& suffixes, std::u16stri
 std::int32_t GetNodePointer(QueryContext& context, std::int32_t nBegNode, std::int32_t nEndNode,
                             std::int16_t nCount, std::u16string_view cElement,
                             std::u16string_view cAttribute, const Variant& cValue) {
-  const String wanted = OptionalText(cValue);
+  const String wanted = OptionalText(cValue, "cValue");
   const NodeTable& nodes = context.nodes;
   const std::int64_t first = nBegNode <= 0 ? 1 : nBegNode;
   const std::int64_t last = nEndNode <= 0 ? nodes.Count() : nEndNode;
@@ -64,7 +72,7 @@ std::int32_t GetNodePointer(QueryContext& context, std::int32_t nBegNode, std::i
 String NodeValue(QueryContext& context, std::int32_t nBegNode, std::int32_t nEndNode,
                  std::int16_t nCount, std::u16string_view cElement, std::u16string_view cAttribute,
                  const Variant& vDefault) {
-  String fallback = OptionalText(vDefault);
+  String fallback = OptionalText(vDefault, "vDefault");
   if (GetNodePointer(context, nBegNode, nEndNode, nCount, cElement, cAttribute,
                      Variant::Missing()) <= 0) {
     return fallback;
