@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the benchmarks, runs every case with repetitions, and writes the results into the
-# README (tables and chart; the raw results and the chart go to bench/results/). Extra arguments go to the benchmark program,
-# e.g. --benchmark_filter=Parse.
+# Builds the benchmarks, runs every case with repetitions, and writes the results: every table
+# into bench/RESULTS.md, a summary into the README, the raw results and the chart into
+# bench/results/. Extra arguments go to the benchmark program, e.g. --benchmark_filter=Parse.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
@@ -22,5 +22,5 @@ build/bench/bench/pelmxml_bench --benchmark_repetitions="${PELMXML_BENCH_REPETIT
   --benchmark_out_format=json "$@"
 
 step "write the report"
-python3 bench/report.py bench/results/results.json --readme README.md \
-  --chart bench/results/throughput.svg
+python3 bench/report.py bench/results/results.json --results bench/RESULTS.md \
+  --summary README.md --chart bench/results/throughput.svg

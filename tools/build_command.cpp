@@ -111,7 +111,7 @@ int RunBuild(const std::vector<std::string>& argv) {
     try {
       xml.Build(action, templates[i], retain);
     } catch (const pelm::Error& error) {
-      throw ComponentFailure(place(FailedTemplateLine(xml, action, templates[i], before)), error);
+      throw ComponentFailure(place(error.context().templateLine.value_or(0)), error);
     }
     try {
       messageLines = xml.MessageLineCount();

@@ -88,15 +88,17 @@ class Binder {
   template <class T, class F>
   T Bind(int i, F convert) {
     Argument& argument = arguments_[i];
+    const Parameter& parameter = operation_.parameters()[i];
     const auto* value = std::get_if<Variant>(&argument);
-    if (value != nullptr && value->IsMissing() &&
-        operation_.parameters()[i].type != ParamType::Optional) {
-      throw BindingFailure{i, kStatusParamNotOptional, u"Argument not optional"};
+    if (value != nullptr && value->IsMissing() && parameter.type != ParamType::Optional) {
+      throw BindingFailure{i, kStatusParamNotOptional,
+                           u"Argument not optional: argument " +
+                               String(parameter.name.begin(), parameter.name.end())};
     }
     try {
       return convert(argument);
     } catch (Error& e) {
-      e.ForArgument(Name(i));
+      e.ForArgument(std::string(parameter.name));
       throw BindingFailure{i, e.status(), Describe(e.what())};
     }
   }

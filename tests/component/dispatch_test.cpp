@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace pelm::detail {
@@ -162,6 +164,12 @@ TEST(Dispatch, UnboundArgumentsFailTheCall) {
     EXPECT_EQ(call.outcome.badArgument, c.badArgument);
     EXPECT_EQ(call.outcome.result, c.result);
     EXPECT_FALSE(call.outcome.description.empty());
+    if (c.badArgument >= 0) {
+      const std::string_view name = FindOperation(c.operation)->parameters()[c.badArgument].name;
+      EXPECT_NE(ToUtf8(call.outcome.description).find(": argument " + std::string(name)),
+                std::string::npos)
+          << ToUtf8(call.outcome.description);
+    }
     EXPECT_FALSE(call.outcome.wroteOutputs);
   }
 }
@@ -175,14 +183,6 @@ TEST(Dispatch, FailureOfTheOperationIsAStatusAndTheObjectStaysUsable) {
   EXPECT_NE(ToUtf8(call.outcome.description).find("Subscript out of range"), std::string::npos);
 
   EXPECT_EQ(Ok(object, u"MessageLineCount"), Variant(std::int16_t{0}));
-}
-
-// The description of an argument that cannot be bound names it, as the error's own text does.
-TEST(Dispatch, UnboundArgumentIsNamedInTheDescription) {
-  PELMXML object;
-  const Call call = Send(object, u"MessageLine", {Variant(u"one")});
-  EXPECT_EQ(ToUtf8(call.outcome.description),
-            "Type mismatch: argument nLine: text is not a number");
 }
 
 // An array with an element without text is the right kind of argument: the call fails as the
@@ -218,17 +218,23 @@ TEST(Dispatch, ArrayForAnOptionalFailsWhereTheOperationConvertsIt) {
            {Variant(u""), StringArray::Lines({u"BODY", u"<Query [ID=]>"}), UnreadableArray{1}});
   EXPECT_EQ(expanded.outcome.status, kStatusTypeMismatch);
   EXPECT_EQ(expanded.outcome.badArgument, -1);
+  EXPECT_TRUE(ToUtf8(expanded.outcome.description)
+                  .starts_with("Type mismatch: argument bRetainFormat, template line 2: "))
+      << ToUtf8(expanded.outcome.description);
   EXPECT_EQ(Ok(object, u"MessageLineCount"), Variant(std::int16_t{1}));
 
   Ok(object, u"AddInput", {Variant(u"<JMF ID=\"J\"/>")});
   Ok(object, u"Parse");
-  for (const std::u16string_view operation : {u"GetNodePointer", u"NodeValue"}) {
+  for (const auto& [operation, argument] :
+       {std::pair{u"GetNodePointer", "cValue"}, std::pair{u"NodeValue", "vDefault"}}) {
     SCOPED_TRACE(ToUtf8(operation));
     const Call search = Send(object, operation,
                              {Variant(), Variant(), Variant(), Variant(u"JMF"), Variant(u"ID"),
                               StringArray::Lines({u"J"})});
     EXPECT_EQ(search.outcome.status, kStatusTypeMismatch);
     EXPECT_EQ(search.outcome.badArgument, -1);
+    EXPECT_NE(ToUtf8(search.outcome.description).find(std::string(": argument ") + argument),
+              std::string::npos);
   }
 }
 
