@@ -5,6 +5,7 @@
 set -euo pipefail
 source scripts/lib.sh
 need_packages cmake make clang libclang-rt-14-dev
+step "build (preset fuzz), then run each target for ${PELMXML_FUZZ_SECONDS:-60} s"
 cmake --preset fuzz
 cmake --build --preset fuzz -j "$(jobs_count)"
 
@@ -24,10 +25,10 @@ wait_one() {
   running=$((running - 1))
   local name="${names[$pid]}"
   if [ "$status" -eq 0 ]; then
-    echo "$name: $(grep -m1 -o 'stat::number_of_executed_units: [0-9]*' "$out/$name.log")"
+    step "$name: $(grep -m1 -o 'stat::number_of_executed_units: [0-9]*' "$out/$name.log")"
   else
     failed=1
-    echo "$name: FINDING"
+    step "$name: FINDING, input kept under build/fuzz/findings"
     tail -n 40 "$out/$name.log"
   fi
 }

@@ -4,6 +4,7 @@ set -euo pipefail
 source scripts/lib.sh
 need_packages cmake g++ make pkgconf python3 libbenchmark-dev libpugixml-dev libexpat1-dev \
   libxml2-dev
+step "build (preset bench), then run each case once on the small messages"
 cmake --preset bench
 cmake --build --preset bench -j "$(jobs_count)"
 out="$(mktemp -d)"
