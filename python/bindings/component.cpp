@@ -9,6 +9,8 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -55,6 +57,25 @@ class Component {
 
   PELMXML xml_;
   bool busy_ = false;  // read and written only with the GIL held
+};
+
+// A contiguous bytes-like object, held while the GIL is released: the export keeps it alive
+// and keeps a bytearray from being resized meanwhile.
+class ByteView {
+ public:
+  explicit ByteView(const py::object& data) {
+    if (PyObject_GetBuffer(data.ptr(), &buffer_, PyBUF_SIMPLE) != 0) throw py::error_already_set();
+  }
+  ~ByteView() { PyBuffer_Release(&buffer_); }
+  ByteView(const ByteView&) = delete;
+  ByteView& operator=(const ByteView&) = delete;
+
+  std::string_view view() const {
+    return {static_cast<const char*>(buffer_.buf), static_cast<std::size_t>(buffer_.len)};
+  }
+
+ private:
+  Py_buffer buffer_{};
 };
 
 std::vector<String> SplitNames(const String& joined) {
@@ -144,6 +165,19 @@ Before expanding, the build stores the clock's time stamp under ``JMF.TimeStamp`
 
 The header lines come first, then the body, then the footer. A number of 0 or less, or beyond
 the last line, gives "".
+)doc")
+      .def(
+          "message_bytes",
+          [](Component& c) {
+            const std::string bytes = c.Call([](PELMXML& x) { return x.MessageBytes(); });
+            return py::bytes(bytes);
+          },
+          R"doc(The whole built message as UTF-8 bytes, every line ending in CR LF (MessageBytes).
+)doc")
+      .def(
+          "message_text",
+          [](Component& c) { return c.Call([](PELMXML& x) { return x.MessageText(); }); },
+          R"doc(The whole built message as one str, every line ending in CR LF (MessageText).
 )doc");
 }
 
@@ -153,6 +187,20 @@ void BindReading(py::class_<Component>& cls) {
          [](Component& c, const String& line) { c.Call([&](PELMXML& x) { x.AddInput(line); }); },
          py::arg("line"),
          R"doc(Appends one line of a received message, stored exactly as given (AddInput).
+)doc")
+      .def(
+          "add_input_bytes",
+          [](Component& c, const py::object& data) {
+            const ByteView bytes(data);
+            c.CallWithoutGil([&](PELMXML& x) { x.AddInputBytes(bytes.view()); });
+          },
+          py::arg("data"),
+          R"doc(Appends a whole received message given as UTF-8 bytes (AddInputBytes).
+
+Takes any bytes-like object. A line ends at LF or CR LF (a lone CR stays in its line), a final
+line end adds no empty line, and a leading byte order mark is dropped. Malformed UTF-8 raises
+ConversionError with the byte offset and the input line and position, and then no line has been
+added. Releases the GIL while it runs.
 )doc")
       .def(
           "clear_input", [](Component& c) { c.Call([](PELMXML& x) { x.ClearInput(); }); },

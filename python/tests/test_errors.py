@@ -18,6 +18,10 @@ def index(xml):
     xml.node_range(1)  # no node table before the first parse
 
 
+def conversion(xml):
+    xml.add_input_bytes(b"<A>\xff</A>")
+
+
 def invalid_argument(xml):
     xml.build("", ["[Missing=]"])  # nothing before the attribute to remove
 
@@ -27,6 +31,8 @@ FAILURES = [
      0x8002000A, "Overflow"),
     (index, pelmxml.IndexError, builtins.IndexError, pelmxml.ErrorKind.INDEX, 0x8002000B,
      "Subscript out of range"),
+    (conversion, pelmxml.ConversionError, builtins.ValueError, pelmxml.ErrorKind.CONVERSION,
+     0x80020005, "Type mismatch"),
     (invalid_argument, pelmxml.InvalidArgumentError, builtins.ValueError,
      pelmxml.ErrorKind.INVALID_ARGUMENT, 0x80070057, "Invalid procedure call or argument"),
 ]
@@ -57,6 +63,16 @@ def test_build_names_template_line_position_and_key(xml):
         "no character before a removed attribute")
     assert (error.input_line, error.input_position, error.byte_offset, error.argument) == (
         None, None, None, None)
+
+
+def test_malformed_utf8_names_byte_offset_and_input_place(xml):
+    xml.add_input("<JMF>")
+    with pytest.raises(pelmxml.ConversionError) as raised:
+        xml.add_input_bytes('<A>\r\n<B x="é'.encode() + b'\xff">')
+    error = raised.value
+    assert (error.byte_offset, error.input_line, error.input_position) == (13, 3, 8)
+    xml.parse()
+    assert [n.path for n in xml.nodes] == ["JMF"]  # none of the bytes' lines was added
 
 
 def test_overflowing_template_position():

@@ -32,19 +32,22 @@ def test_clock_outlives_the_callers_reference(xml):
 
 def test_arguments_and_results_keep_their_counts():
     xml = pelmxml.PELMXML(clock=FixedClock())
-    key, value, line = "Item.Name", "left|right", "<A/>"
+    key, value, line, data = "Item.Name", "left|right", "<A/>", bytearray(b"<A/>\n<B/>")
     template = ['<Item [Name=]/>', '<Item [Name=]/>']
-    counts = [sys.getrefcount(o) for o in (key, value, line, template, *template)]
+    arguments = (key, value, line, data, template, *template)
+    counts = [sys.getrefcount(o) for o in arguments]
     for _ in range(ROUNDS):
         xml.set_keyword_value(key, value)
         xml.build("", template)
         xml.add_input(line)
-    after = [sys.getrefcount(o) for o in (key, value, line, template, *template)]
+        xml.add_input_bytes(data)
+    after = [sys.getrefcount(o) for o in arguments]
     assert after == counts
+    data.extend(b"\n")  # the buffer was let go: a bytearray resizes again
     # A result is a new object that only the caller holds.
-    result = xml.message_line(2)
-    result_count = sys.getrefcount(result)
-    assert result_count == 2
+    results = [xml.message_line(2), xml.message_text(), xml.message_bytes()]
+    result_counts = [sys.getrefcount(r) for r in results]
+    assert result_counts == [3, 3, 3]  # the list's, the loop's and the call's
 
 
 def test_errors_leave_no_references():

@@ -13,17 +13,25 @@ LINES = ["".join(RECORD.format(100 * line + n) for n in range(100)) for line in 
 NODES = 2 * 100 * len(LINES)
 
 
+MESSAGE = "\n".join(LINES).encode()
+
+
 def loaded():
     xml = pelmxml.PELMXML()
-    for line in LINES:
-        xml.add_input(line)
+    xml.add_input_bytes(MESSAGE)
     return xml
 
 
-def test_same_object_is_refused_while_parsing():
+@pytest.mark.parametrize("call", ["parse", "add_input_bytes"])
+def test_same_object_is_refused_while_parsing_or_reading_bytes(call):
     xml = loaded()
+    if call == "add_input_bytes":
+        xml.clear_input()
+        work = lambda: xml.add_input_bytes(MESSAGE)  # noqa: E731
+    else:
+        work = xml.parse
     refused = []
-    worker = threading.Thread(target=xml.parse)
+    worker = threading.Thread(target=work)
     worker.start()
     while worker.is_alive() and not refused:
         try:
@@ -33,6 +41,7 @@ def test_same_object_is_refused_while_parsing():
     worker.join()
     # Only a released GIL lets this thread run during the parse and find the object busy.
     assert refused and "in the middle of another call" in str(refused[0])
+    xml.parse()
     assert xml.node_count() == NODES
 
 

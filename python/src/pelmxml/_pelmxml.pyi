@@ -1,7 +1,6 @@
 """Types of the compiled part of pelmxml; help() on the objects gives their full documentation."""
 
 import datetime
-import os
 from typing import List, Optional, Sequence, Tuple, Union, overload
 
 from ._clock import Clock
@@ -84,10 +83,16 @@ class PELMXML:
         """The number of lines of the built message (MessageLineCount)."""
     def message_line(self, line: int) -> str:
         """Line `line` of the built message, from 1, ending in CR LF (MessageLine)."""
+    def message_bytes(self) -> bytes:
+        """The whole built message as UTF-8 bytes, every line ending in CR LF (MessageBytes)."""
+    def message_text(self) -> str:
+        """The whole built message as one str, every line ending in CR LF (MessageText)."""
 
     # Reading
     def add_input(self, line: str) -> None:
         """Appends one line of a received message, stored exactly as given (AddInput)."""
+    def add_input_bytes(self, data: ReadableBuffer) -> None:
+        """Appends a whole received message given as UTF-8 bytes (AddInputBytes); releases the GIL."""
     def clear_input(self) -> None:
         """Removes the received lines (ClearInput)."""
     def parse(self) -> None:
