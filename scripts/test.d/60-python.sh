@@ -1,13 +1,18 @@
-# The Python package: installed from python/ into a new virtual environment with the one
-# command the README gives, and its tests run there with Debian's pytest. Debian's pybind11
-# belongs to /usr/bin/python3, whatever python3 comes first on PATH.
+# The Python package: installed from python/ into a new virtual environment with the command
+# the README gives, and its tests run there with Debian's pytest. Then its benchmark beside
+# lxml runs once on the 1 MB message and checks its answers; no timing is judged here.
 set -euo pipefail
 source scripts/lib.sh
-need_packages cmake g++ make python3-dev python3-venv python3-pip python3-setuptools \
-  python3-wheel pybind11-dev python3-pybind11 python3-pytest
+need_packages python3-pytest python3-lxml pkgconf libbenchmark-dev libpugixml-dev \
+  libexpat1-dev libxml2-dev
 venv=build/python-venv
-rm -rf "$venv"
-/usr/bin/python3 -m venv --system-site-packages "$venv"
-PELMXML_WERROR=ON "$venv/bin/pip" install --no-build-isolation --no-index ./python
-cd python
-"../$venv/bin/python" -m pytest -p no:cacheprovider
+PELMXML_WERROR=ON install_python_package "$venv"
+(cd python && "../$venv/bin/python" -m pytest -p no:cacheprovider)
+
+cmake --preset bench
+cmake --build --preset bench --target pelmxml_bench_message -j "$(jobs_count)"
+out="$(mktemp -d)"
+trap 'rm -rf "$out"' EXIT
+build/bench/bench/pelmxml_bench_message 1 joined "$out/message.xml"
+"$venv/bin/python" python/bench/lxml_bench.py "$out/message.xml" --repetitions 1 >"$out/table.md"
+grep -q '^| Parse from bytes ' "$out/table.md"
