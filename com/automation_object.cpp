@@ -215,7 +215,8 @@ HRESULT AutomationObject::AttributeNames(LONG* nBegNode, LONG* nEndNode, SHORT* 
 HRESULT AutomationObject::Build(BSTR* cAction, SAFEARRAY** Template, VARIANT* bRetainFormat) {
   if (cAction == nullptr || Template == nullptr) return E_POINTER;
   return Guarded([&] {
-    Argument arguments[] = {Text(cAction), ArgumentFromArray(*Template), Optional(bRetainFormat)};
+    Argument arguments[] = {Text(cAction), ArgumentFromArray(*Template, VT_BSTR),
+                            Optional(bRetainFormat)};
     return CallFromTable(OperationId::Build, arguments);
   });
 }

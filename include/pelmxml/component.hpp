@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace pelm {
 
@@ -53,6 +55,22 @@ class PELMXML_API PELMXML {
                    const Variant& vDefault = Variant::Missing());
   void Parse();
   void SetKeywordValue(const String& cKeyWord, const String& cKeyValue);
+
+  // A whole received message as UTF-8, added as AddInput of each of its lines would: a line ends
+  // at LF or CR LF (a lone CR stays in its line), a final line end adds no empty line, and a
+  // leading byte order mark is dropped. Malformed UTF-8 throws Error(Conversion) with the byte
+  // offset within utf8 and the input line and position it would have had; after any failure,
+  // an overflow of the line count included, no line has been added.
+  void AddInputBytes(std::string_view utf8);
+  // The same, read from the file at path. A file that cannot be opened or read throws
+  // Error(InvalidArgument), whose detail() is "cannot open: " or "cannot read: " and the
+  // system's reason.
+  void AddInputFile(const std::string& path);
+
+  // The whole built message: message lines 1 to MessageLineCount(), each ending in CR LF. Both
+  // throw Error(Overflow) when MessageLineCount() does.
+  std::string MessageBytes() const;  // as UTF-8
+  String MessageText() const;
 
   // Read-only views of the node table, for diagnostics; they change no state.
   std::int32_t NodeCount() const noexcept;      // nNodeCount

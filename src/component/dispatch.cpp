@@ -61,6 +61,16 @@ class Binder {
     return Bind<std::int16_t>(i, [](Argument& a) { return Bind16(a); });
   }
   StringArray Strings(int i) {
+    // The array is the right kind of argument; an element of it without text fails the
+    // operation, with a description, as a value that cannot be converted does.
+    if (std::holds_alternative<ElementWithoutText>(arguments_[i])) {
+      try {
+        return BindStrings(std::move(arguments_[i]));
+      } catch (Error& e) {
+        e.ForArgument(Name(i));
+        throw;
+      }
+    }
     return Bind<StringArray>(i, [](Argument& a) { return BindStrings(std::move(a)); });
   }
   Variant Optional(int i) {
@@ -92,6 +102,8 @@ class Binder {
       throw BindingFailure{i, e.status(), Describe(e.what())};
     }
   }
+
+  std::string Name(int i) const { return std::string(operation_.parameters()[i].name); }
 
   const Operation& operation_;
   std::span<Argument> arguments_;

@@ -32,6 +32,10 @@ Variant PELMXML::AddInput(const String& cData) {
   return {};
 }
 
+void PELMXML::AddInputBytes(std::string_view utf8) { state_->input.AddInputBytes(utf8); }
+
+void PELMXML::AddInputFile(const std::string& path) { state_->input.AddInputFile(path); }
+
 String PELMXML::AttributeNames(std::int32_t nBegNode, std::int32_t nEndNode, std::int16_t nCount,
                                const String& cElement, const String& cAttribute) {
   detail::QueryContext queries = state_->Queries();
@@ -64,6 +68,10 @@ std::int32_t PELMXML::GetNodePointer(std::int32_t nBegNode, std::int32_t nEndNod
 std::int16_t PELMXML::MessageLineCount() const { return state_->output.MessageLineCount(); }
 
 String PELMXML::MessageLine(std::int16_t nLine) const { return state_->output.MessageLine(nLine); }
+
+std::string PELMXML::MessageBytes() const { return state_->output.MessageBytes(); }
+
+String PELMXML::MessageText() const { return state_->output.MessageText(); }
 
 String PELMXML::NodeValue(std::int32_t nBegNode, std::int32_t nEndNode, std::int16_t nCount,
                           const String& cElement, const String& cAttribute,
