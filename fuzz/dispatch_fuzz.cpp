@@ -19,7 +19,7 @@ using namespace pelm::detail;
 String TextFrom(FuzzedDataProvider& in) { return fuzz::Text(in.ConsumeRandomLengthString(256)); }
 
 Argument ArgumentFrom(FuzzedDataProvider& in) {
-  switch (in.ConsumeIntegralInRange(0, 11)) {
+  switch (in.ConsumeIntegralInRange(0, 12)) {
     case 0:
       return Variant();
     case 1:
@@ -53,6 +53,8 @@ Argument ArgumentFrom(FuzzedDataProvider& in) {
     }
     case 10:
       return UnreadableArray{in.ConsumeIntegralInRange<std::int32_t>(-1, 3)};
+    case 11:
+      return ElementWithoutText{in.ConsumeIntegralInRange<std::int32_t>(-1, 3)};
     default:
       return Variant(TextFrom(in));
   }

@@ -27,11 +27,12 @@ struct BindingFailure {
   String description;
 };
 
-String Describe(const char* what) {
+// A failure's description, or none where even that cannot be made.
+String Describe(const char* what) noexcept {
   try {
     return FromUtf8(what);
   } catch (...) {
-    return u"Unknown error";
+    return {};
   }
 }
 
@@ -61,6 +62,16 @@ class Binder {
     return Bind<std::int16_t>(i, [](Argument& a) { return Bind16(a); });
   }
   StringArray Strings(int i) {
+    // The array is the right kind of argument; an element of it without text fails the
+    // operation, with a description, as a value that cannot be converted does.
+    if (std::holds_alternative<ElementWithoutText>(arguments_[i])) {
+      try {
+        return BindStrings(std::move(arguments_[i]));
+      } catch (Error& e) {
+        e.ForArgument(Name(i));
+        throw;
+      }
+    }
     return Bind<StringArray>(i, [](Argument& a) { return BindStrings(std::move(a)); });
   }
   Variant Optional(int i) {
@@ -92,6 +103,8 @@ class Binder {
       throw BindingFailure{i, e.status(), Describe(e.what())};
     }
   }
+
+  std::string Name(int i) const { return std::string(operation_.parameters()[i].name); }
 
   const Operation& operation_;
   std::span<Argument> arguments_;
@@ -271,6 +284,15 @@ const Operation* FindOperation(std::u16string_view name) noexcept {
   return nullptr;
 }
 
+Outcome OutOfMemory(ResultType result, bool wroteOutputs) noexcept {
+  Outcome outcome{kStatusOutOfMemory, {}, EmptyResult(result), -1, wroteOutputs};
+  try {
+    outcome.description = u"Out of memory";
+  } catch (const std::bad_alloc&) {
+  }
+  return outcome;
+}
+
 Outcome Invoke(PELMXML& object, const Operation& operation,
                std::span<Argument> arguments) noexcept {
   bool wroteOutputs = false;
@@ -284,7 +306,7 @@ Outcome Invoke(PELMXML& object, const Operation& operation,
   } catch (const Error& e) {
     return Failure(operation, e.status(), Describe(e.what()), -1, wroteOutputs);
   } catch (const std::bad_alloc&) {
-    return Failure(operation, kStatusOutOfMemory, u"Out of memory", -1, wroteOutputs);
+    return OutOfMemory(operation.result, wroteOutputs);
   } catch (...) {
     return Failure(operation, kStatusUnexpected, u"Unexpected failure", -1, wroteOutputs);
   }

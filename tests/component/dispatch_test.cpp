@@ -185,6 +185,19 @@ TEST(Dispatch, FailureOfTheOperationIsAStatusAndTheObjectStaysUsable) {
   EXPECT_EQ(Ok(object, u"MessageLineCount"), Variant(std::int16_t{0}));
 }
 
+// An array with an element without text is the right kind of argument: the call fails as the
+// operation does, with a description that names the element, before anything has changed.
+TEST(Dispatch, ElementWithoutTextFailsTheOperationNamingTheElement) {
+  PELMXML object;
+  Ok(object, u"Build", {Variant(u""), StringArray::Lines({u"<JMF/>"})});
+  const Call call = Send(object, u"Build", {Variant(u""), ElementWithoutText{-3}});
+  EXPECT_EQ(call.outcome.status, kStatusTypeMismatch);
+  EXPECT_EQ(call.outcome.badArgument, -1);
+  EXPECT_EQ(ToUtf8(call.outcome.description),
+            "Type mismatch: argument Template: element -3 of the array has no text");
+  EXPECT_EQ(Ok(object, u"MessageLineCount"), Variant(std::int16_t{2}));
+}
+
 // An array for an optional argument reaches the operation, which fails where it converts the
 // value: Build after clearing the output and writing the declaration line, and only when a line
 // is expanded.

@@ -1,0 +1,18 @@
+# The Python package: installed from python/ into a new virtual environment with the command
+# the README gives, and its tests run there with Debian's pytest. Then its benchmark beside
+# lxml runs once on the 1 MB message and checks its answers; no timing is judged here.
+set -euo pipefail
+source scripts/lib.sh
+need_packages python3-pytest python3-lxml pkgconf libbenchmark-dev libpugixml-dev \
+  libexpat1-dev libxml2-dev
+venv=build/python-venv
+PELMXML_WERROR=ON install_python_package "$venv"
+(cd python && "../$venv/bin/python" -m pytest -p no:cacheprovider)
+
+cmake --preset bench
+cmake --build --preset bench --target pelmxml_bench_message -j "$(jobs_count)"
+out="$(mktemp -d)"
+trap 'rm -rf "$out"' EXIT
+build/bench/bench/pelmxml_bench_message 1 joined "$out/message.xml"
+"$venv/bin/python" python/bench/lxml_bench.py "$out/message.xml" --repetitions 1 >"$out/table.md"
+grep -q '^| Parse from bytes ' "$out/table.md"
