@@ -6,6 +6,7 @@
 #include "variant_arguments.hpp"
 
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace pelm::com {
@@ -14,13 +15,17 @@ namespace {
 using detail::Argument;
 using detail::OperationId;
 
-// No exception leaves a method of the interface.
+// No exception leaves a method of the interface. Running out of memory is reported as a failed
+// operation is, through the error object for the method table and through the exception record
+// for IDispatch.
 template <class F>
-HRESULT Guarded(F body) noexcept {
+HRESULT Guarded(F body, EXCEPINFO* exception = nullptr, bool throughInvoke = false) noexcept {
   try {
     return body();
   } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
+    const detail::Outcome outcome = detail::OutOfMemory();
+    return throughInvoke ? ReportThroughExcepInfo(outcome, exception)
+                         : ReportThroughErrorObject(outcome);
   } catch (...) {
     return E_UNEXPECTED;
   }
@@ -129,41 +134,47 @@ HRESULT AutomationObject::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPA
   if (given.cArgs != 0 && given.rgvarg == nullptr) return E_INVALIDARG;
   if (result != nullptr) VariantInit(result);
 
-  return Guarded([&] {
-    // The host passes the arguments last first.
-    const UINT count = given.cArgs;
-    std::vector<Argument> arguments;
-    arguments.reserve(count);
-    const std::span<const detail::Parameter> parameters = operation->parameters();
-    for (UINT i = 0; i < count; ++i) {
-      const VARIANT& argument = given.rgvarg[count - 1 - i];
-      const bool output = i < parameters.size() && parameters[i].output;
-      arguments.push_back(output ? ArgumentFromOutput(argument) : ArgumentFromVariant(argument));
-    }
+  return Guarded(
+      [&] {
+        // The host passes the arguments last first.
+        const UINT count = given.cArgs;
+        std::vector<Argument> arguments;
+        arguments.reserve(count);
+        const std::span<const detail::Parameter> parameters = operation->parameters();
+        for (UINT i = 0; i < count; ++i) {
+          const VARIANT& argument = given.rgvarg[count - 1 - i];
+          const bool output = i < parameters.size() && parameters[i].output;
+          arguments.push_back(output ? ArgumentFromOutput(argument)
+                                     : ArgumentFromVariant(argument));
+        }
 
-    const detail::Outcome outcome = detail::Invoke(object_, *operation, arguments);
-    if (outcome.wroteOutputs) {
-      for (UINT i = 0; i < count; ++i) {
-        if (parameters[i].output) WriteOutput(given.rgvarg[count - 1 - i], arguments[i]);
-      }
-    }
-    if (result != nullptr) StoreResult(outcome.result, *result);
-    if (outcome.ok()) return S_OK;
-    // Arguments that could not be bound fail the invocation itself, as the standard dispatch does.
-    if (outcome.badArgument >= 0) {
-      if (badArgument != nullptr) *badArgument = count - 1 - static_cast<UINT>(outcome.badArgument);
-      return static_cast<HRESULT>(outcome.status);
-    }
-    if (outcome.status == detail::kStatusBadParamCount) return static_cast<HRESULT>(outcome.status);
-    return ReportThroughExcepInfo(outcome, exception);
-  });
+        const detail::Outcome outcome = detail::Invoke(object_, *operation, arguments);
+        if (outcome.wroteOutputs) {
+          for (UINT i = 0; i < count; ++i) {
+            if (parameters[i].output) WriteOutput(given.rgvarg[count - 1 - i], arguments[i]);
+          }
+        }
+        if (result != nullptr) StoreResult(outcome.result, *result);
+        if (outcome.ok()) return S_OK;
+        // Arguments that could not be bound fail the invocation itself, as the standard dispatch
+        // does.
+        if (outcome.badArgument >= 0) {
+          if (badArgument != nullptr)
+            *badArgument = count - 1 - static_cast<UINT>(outcome.badArgument);
+          return static_cast<HRESULT>(outcome.status);
+        }
+        if (outcome.status == detail::kStatusBadParamCount)
+          return static_cast<HRESULT>(outcome.status);
+        return ReportThroughExcepInfo(outcome, exception);
+      },
+      exception, true);
 }
 
 HRESULT AutomationObject::CallFromTable(OperationId id, std::span<Argument> arguments,
                                         Variant* result) noexcept {
-  const detail::Outcome outcome =
+  detail::Outcome outcome =
       detail::Invoke(object_, detail::kOperations[static_cast<std::size_t>(id)], arguments);
-  if (result != nullptr) *result = outcome.result;
+  if (result != nullptr) *result = std::move(outcome.result);
   if (outcome.ok()) return S_OK;
   return ReportThroughErrorObject(outcome);
 }

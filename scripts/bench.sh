@@ -22,6 +22,9 @@ build/bench/bench/pelmxml_bench --benchmark_repetitions="${PELMXML_BENCH_REPETIT
   --benchmark_report_aggregates_only=true --benchmark_out=bench/results/results.json \
   --benchmark_out_format=json "$@"
 
+step "growth of hostile shapes"
+build/bench/bench/pelmxml_growth | tee bench/results/growth.md
+
 step "write the report"
 python3 bench/report.py bench/results/results.json --results bench/RESULTS.md \
   --summary README.md --chart bench/results/throughput.svg

@@ -34,8 +34,9 @@ class PELMXML_API PELMXML {
   PELMXML(const PELMXML&) = delete;
   PELMXML& operator=(const PELMXML&) = delete;
 
-  // The 13 operations, in interface order. Each throws pelm::Error on failure; nothing is
-  // rolled back.
+  // The 13 operations, in interface order. Each throws pelm::Error on failure, and
+  // std::bad_alloc when memory runs out; nothing is rolled back, and the object stays usable
+  // with its state as the failure left it.
   Variant AddInput(const String& cData);  // always returns an Empty variant
   String AttributeNames(std::int32_t nBegNode, std::int32_t nEndNode, std::int16_t nCount,
                         const String& cElement, const String& cAttribute);

@@ -27,11 +27,12 @@ struct BindingFailure {
   String description;
 };
 
-String Describe(const char* what) {
+// A failure's description, or none where even that cannot be made.
+String Describe(const char* what) noexcept {
   try {
     return FromUtf8(what);
   } catch (...) {
-    return u"Unknown error";
+    return {};
   }
 }
 
@@ -283,6 +284,15 @@ const Operation* FindOperation(std::u16string_view name) noexcept {
   return nullptr;
 }
 
+Outcome OutOfMemory(ResultType result, bool wroteOutputs) noexcept {
+  Outcome outcome{kStatusOutOfMemory, {}, EmptyResult(result), -1, wroteOutputs};
+  try {
+    outcome.description = u"Out of memory";
+  } catch (const std::bad_alloc&) {
+  }
+  return outcome;
+}
+
 Outcome Invoke(PELMXML& object, const Operation& operation,
                std::span<Argument> arguments) noexcept {
   bool wroteOutputs = false;
@@ -296,7 +306,7 @@ Outcome Invoke(PELMXML& object, const Operation& operation,
   } catch (const Error& e) {
     return Failure(operation, e.status(), Describe(e.what()), -1, wroteOutputs);
   } catch (const std::bad_alloc&) {
-    return Failure(operation, kStatusOutOfMemory, u"Out of memory", -1, wroteOutputs);
+    return OutOfMemory(operation.result, wroteOutputs);
   } catch (...) {
     return Failure(operation, kStatusUnexpected, u"Unexpected failure", -1, wroteOutputs);
   }

@@ -80,10 +80,14 @@ struct Outcome {
   bool ok() const noexcept { return status == kStatusOk; }
 };
 
+// The outcome of a call that ran out of memory; its description is left out where that cannot
+// be made either.
+Outcome OutOfMemory(ResultType result = ResultType::None, bool wroteOutputs = false) noexcept;
+
 // Calls one operation. The arguments come in parameter order; trailing optional ones may be left
-// out. Every failure becomes the outcome's status: nothing is thrown. Only the parameters marked
-// as outputs are written back into the arguments, also when the operation fails after setting
-// them.
+// out. Every failure becomes the outcome's status, running out of memory too: nothing is
+// thrown. Only the parameters marked as outputs are written back into the arguments, also when
+// the operation fails after setting them.
 Outcome Invoke(PELMXML& object, const Operation& operation, std::span<Argument> arguments) noexcept;
 
 }  // namespace pelm::detail
