@@ -6,13 +6,14 @@ body and keywords, then reads the device's reply and queries it.
 """
 
 from pathlib import Path
+from typing import Iterator, Tuple
 
 import pelmxml
 
 HERE = Path(__file__).resolve().parent
 
 
-def keywords(path):
+def keywords(path: Path) -> Iterator[Tuple[str, str]]:
     """Key=Value lines, split at the first "="; blank lines and "#" comments skipped."""
     for line in path.read_text(encoding="utf-8").splitlines():
         if line and not line.startswith("#"):
@@ -20,7 +21,7 @@ def keywords(path):
             yield key, value
 
 
-def build_query(xml):
+def build_query(xml: pelmxml.PELMXML) -> bytes:
     for key, value in keywords(HERE / "status_query.keywords"):
         xml.set_keyword_value(key, value)
     xml.build("", (HERE / "status_query.envelope").read_text(encoding="utf-8").splitlines())
@@ -28,7 +29,7 @@ def build_query(xml):
     return xml.message_bytes()  # UTF-8, every line ending in CR LF: ready to send
 
 
-def read_reply(xml, reply):
+def read_reply(xml: pelmxml.PELMXML, reply: bytes) -> None:
     xml.clear_input()
     xml.add_input_bytes(reply)
     xml.parse()
@@ -50,7 +51,7 @@ def read_reply(xml, reply):
         print(f"node 99: {error} (status {error.status:#x})")
 
 
-def main():
+def main() -> None:
     xml = pelmxml.PELMXML()
     print(build_query(xml).decode("utf-8"), end="")
     read_reply(xml, (HERE / "status_reply.xml").read_bytes())

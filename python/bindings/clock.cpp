@@ -10,35 +10,6 @@ namespace {
 
 std::string TypeName(py::handle value) { return Py_TYPE(value.ptr())->tp_name; }
 
-class PythonClock final : public Clock {
- public:
-  explicit PythonClock(py::object clock) : clock_(std::move(clock)) {}
-
-  // The component may drop its clock wherever it is released; the reference goes back under the
-  // GIL.
-  ~PythonClock() override {
-    py::gil_scoped_acquire gil;
-    clock_ = py::object();
-  }
-
-  DateTime LocalNow() const override {
-    py::gil_scoped_acquire gil;
-    return ToDateTime(clock_.attr("local_now")(), "local_now()");
-  }
-
-  TimeZoneInfo TimeZone() const override {
-    py::gil_scoped_acquire gil;
-    const py::object zone = clock_.attr("time_zone")();
-    if (!py::isinstance<TimeZoneInfo>(zone)) {
-      throw py::type_error("time_zone() must return a pelmxml.TimeZoneInfo, not " + TypeName(zone));
-    }
-    return zone.cast<TimeZoneInfo>();
-  }
-
- private:
-  py::object clock_;
-};
-
 std::string Repr(const TimeZoneInfo& zone) {
   return "TimeZoneInfo(answer=" + std::to_string(zone.answer) +
          ", bias=" + std::to_string(zone.Bias) +
@@ -53,13 +24,39 @@ bool Same(const TimeZoneInfo& a, const TimeZoneInfo& b) {
 
 }  // namespace
 
-std::shared_ptr<const Clock> ClockFrom(const py::object& clock) {
-  if (clock.is_none()) return HostClock();
-  if (!py::hasattr(clock, "local_now") || !py::hasattr(clock, "time_zone")) {
-    throw py::type_error("clock must provide local_now() and time_zone(), not " + TypeName(clock));
+PythonClock::PythonClock(py::object clock) : clock_(std::move(clock)) {
+  if (!py::hasattr(clock_, "local_now") || !py::hasattr(clock_, "time_zone")) {
+    throw py::type_error("clock must provide local_now() and time_zone(), not " + TypeName(clock_));
   }
-  return std::make_shared<const PythonClock>(clock);
 }
+
+// The component may drop its clock wherever it is released; the reference goes back under the
+// GIL.
+PythonClock::~PythonClock() {
+  py::gil_scoped_acquire gil;
+  clock_ = py::object();
+}
+
+DateTime PythonClock::LocalNow() const {
+  py::gil_scoped_acquire gil;
+  return ToDateTime(clock_.attr("local_now")(), "local_now()");
+}
+
+TimeZoneInfo PythonClock::TimeZone() const {
+  py::gil_scoped_acquire gil;
+  const py::object zone = clock_.attr("time_zone")();
+  if (!py::isinstance<TimeZoneInfo>(zone)) {
+    throw py::type_error("time_zone() must return a pelmxml.TimeZoneInfo, not " + TypeName(zone));
+  }
+  return zone.cast<TimeZoneInfo>();
+}
+
+int PythonClock::Traverse(visitproc visit, void* arg) const {
+  Py_VISIT(clock_.ptr());
+  return 0;
+}
+
+void PythonClock::Clear() { clock_ = py::object(); }
 
 DateTime ToDateTime(py::handle value, const char* what) {
   const py::object datetime = py::module_::import("datetime").attr("datetime");

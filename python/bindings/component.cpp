@@ -22,7 +22,17 @@ namespace {
 // it during a build: the object serves one call at a time and refuses a second one.
 class Component {
  public:
-  explicit Component(std::shared_ptr<const Clock> clock) : xml_(std::move(clock)) {}
+  explicit Component(const py::object& clock)
+      : clock_(clock.is_none() ? nullptr : std::make_shared<PythonClock>(clock)),
+        xml_(clock_ ? std::shared_ptr<const Clock>(clock_) : HostClock()) {}
+
+  // The garbage collector's view: the one Python object the component holds is its clock.
+  int Traverse(visitproc visit, void* arg) const {
+    return clock_ ? clock_->Traverse(visit, arg) : 0;
+  }
+  void Clear() {
+    if (clock_) clock_->Clear();
+  }
 
   template <class F>
   decltype(auto) Call(F&& operation) {
@@ -55,6 +65,7 @@ class Component {
     Component& component_;
   };
 
+  std::shared_ptr<PythonClock> clock_;  // null for the host's clock
   PELMXML xml_;
   bool busy_ = false;  // read and written only with the GIL held
 };
@@ -108,6 +119,28 @@ Args:
         returning a TimeZoneInfo (see pelmxml.Clock). None, the default, uses the machine's
         clock and time-zone settings.
 )doc";
+
+// A clock that refers back to its object makes a cycle through C++, which the collector can
+// see and break only through these.
+Component* Initialised(PyObject* self) {
+  auto* instance = reinterpret_cast<py::detail::instance*>(self);
+  const py::detail::value_and_holder held = instance->get_value_and_holder();
+  return held.holder_constructed() ? held.template value_ptr<Component>() : nullptr;
+}
+
+void CollectCycles(PyHeapTypeObject* heapType) {
+  PyTypeObject* type = &heapType->ht_type;
+  type->tp_flags |= Py_TPFLAGS_HAVE_GC;
+  type->tp_traverse = [](PyObject* self, visitproc visit, void* arg) {
+    Py_VISIT(Py_TYPE(self));
+    const Component* component = Initialised(self);
+    return component ? component->Traverse(visit, arg) : 0;
+  };
+  type->tp_clear = [](PyObject* self) {
+    if (Component* component = Initialised(self)) component->Clear();
+    return 0;
+  };
+}
 
 void BindBuilding(py::class_<Component>& cls) {
   cls.def(
@@ -317,11 +350,9 @@ from 0, so ``nodes[0]`` is node 1; each record carries its own ``index``.
 }  // namespace
 
 void BindComponent(py::module_& m) {
-  py::class_<Component> cls(m, "PELMXML", kClassDoc);
+  py::class_<Component> cls(m, "PELMXML", kClassDoc, py::custom_type_setup(CollectCycles));
   cls.attr("__module__") = kPublicModule;
-  cls.def(py::init([](const py::object& clock) {
-            return std::make_unique<Component>(ClockFrom(clock));
-          }),
+  cls.def(py::init([](const py::object& clock) { return std::make_unique<Component>(clock); }),
           py::arg("clock") = py::none());
   BindBuilding(cls);
   BindReading(cls);

@@ -88,7 +88,6 @@ def test_a_clock_calling_back_into_its_object_is_refused():
     clock.xml = pelmxml.PELMXML(clock=clock)
     with pytest.raises(RuntimeError, match="in the middle of another call"):
         clock.xml.build("", ["<JMF [TimeStamp=]/>"])
-    del clock.xml  # the object holds its clock: break the cycle
 
 
 def test_zoned_time_stamp_forms():

@@ -23,6 +23,21 @@ def test_objects_hold_their_clock_and_release_it():
     assert all(ref() is None for ref in refs)
 
 
+def test_a_clock_that_holds_its_object_is_collected():
+    class Session(FixedClock):
+        def __init__(self):
+            super().__init__()
+            self.xml = pelmxml.PELMXML(clock=self)
+
+    sessions = [Session() for _ in range(100)]
+    gc.collect()  # the collector walks the live objects too
+    sessions[0].xml.build("", ["<JMF [TimeStamp=]/>"])
+    refs = [weakref.ref(o) for s in sessions for o in (s, s.xml)]
+    del sessions
+    gc.collect()
+    assert all(ref() is None for ref in refs)
+
+
 def test_clock_outlives_the_callers_reference(xml):
     xml = pelmxml.PELMXML(clock=FixedClock())  # no other reference to the clock
     gc.collect()

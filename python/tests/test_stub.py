@@ -64,7 +64,9 @@ def test_stub_names_everything_public():
 
 def test_everything_public_has_a_docstring():
     undocumented = []
-    for name in pelmxml.__all__ + ["OverflowError", "IndexError"]:
+    for name in pelmxml.__all__:
+        if name == "__version__":
+            continue
         value = getattr(pelmxml, name)
         if not inspect.getdoc(value):
             undocumented.append(name)

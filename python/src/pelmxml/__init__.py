@@ -39,16 +39,18 @@ for _public in (Clock, ConversionError, Error, ErrorKind, IndexError, InvalidArg
     _public.__module__ = __name__
 del _public
 
-# A star import must not shadow the built-in OverflowError and IndexError.
 __all__ = [
     "PELMXML",
     "Clock",
     "ConversionError",
     "Error",
     "ErrorKind",
+    "IndexError",
     "InvalidArgumentError",
     "Node",
     "NodeTable",
+    "OverflowError",
     "TimeZoneInfo",
+    "__version__",
     "genlib",
 ]

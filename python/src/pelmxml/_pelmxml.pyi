@@ -8,7 +8,7 @@ from ._nodes import NodeTable
 
 __version__: str
 
-ReadableBuffer = Union[bytes, bytearray, memoryview]
+_ReadableBuffer = Union[bytes, bytearray, memoryview]
 
 class TimeZoneInfo:
     """The platform's time-zone answer: answer code and biases in minutes (UTC = local + bias)."""
@@ -91,7 +91,7 @@ class PELMXML:
     # Reading
     def add_input(self, line: str) -> None:
         """Appends one line of a received message, stored exactly as given (AddInput)."""
-    def add_input_bytes(self, data: ReadableBuffer) -> None:
+    def add_input_bytes(self, data: _ReadableBuffer) -> None:
         """Appends a whole received message given as UTF-8 bytes (AddInputBytes); releases the GIL."""
     def clear_input(self) -> None:
         """Removes the received lines (ClearInput)."""
