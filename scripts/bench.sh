@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
 need_packages cmake g++ make pkgconf python3 libbenchmark-dev libpugixml-dev libexpat1-dev \
-  libxml2-dev python3-lxml
+  libxml2-dev python3-lxml time
 
 step "build the benchmarks"
 cmake --preset bench
@@ -24,6 +24,9 @@ build/bench/bench/pelmxml_bench --benchmark_repetitions="${PELMXML_BENCH_REPETIT
 
 step "growth of hostile shapes"
 build/bench/bench/pelmxml_growth | tee bench/results/growth.md
+
+step "the tool on a 200 MB message"
+build/bench/bench/pelmxml_tool_bench 200 | tee bench/results/tool.md
 
 step "write the report"
 python3 bench/report.py bench/results/results.json --results bench/RESULTS.md \

@@ -7,6 +7,7 @@
 #include <pelmxml/variant.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,6 +25,19 @@ struct NodeEntry {
   std::int32_t nEndLine = 0;
   std::int32_t nEndPos = 0;
   friend bool operator==(const NodeEntry&, const NodeEntry&) = default;
+};
+
+// One node as ForEachNode hands it out; the texts stay valid during that call only.
+struct NodeView {
+  std::u16string_view cPath;
+  std::u16string_view cMarker;
+  std::int32_t pathNumber = 0;  // equal paths have equal numbers, below the count of distinct paths
+  std::int16_t nLevel = 0;
+  std::int32_t nLastNode = 0;
+  std::int32_t nBegLine = 0;
+  std::int32_t nBegPos = 0;
+  std::int32_t nEndLine = 0;
+  std::int32_t nEndPos = 0;
 };
 
 class PELMXML_API PELMXML {
@@ -77,6 +91,10 @@ class PELMXML_API PELMXML {
   std::int32_t NodeCount() const noexcept;      // nNodeCount
   std::int32_t NodeSlotCount() const noexcept;  // slots of the table, 0 while it has none
   NodeEntry Node(std::int32_t index) const;     // throws Error(Index) outside the slots
+  // Nodes 1 to NodeCount() in order, without a copy of each path: for writing out a large table.
+  // The visit must not change the object.
+  void ForEachNode(
+      const std::function<void(std::int32_t index, const NodeView& node)>& visit) const;
 
   struct State;  // the member state; defined by the implementation
 

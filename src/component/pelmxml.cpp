@@ -92,4 +92,21 @@ std::int32_t PELMXML::NodeSlotCount() const noexcept { return state_->nodes.High
 
 NodeEntry PELMXML::Node(std::int32_t index) const { return state_->nodes.Entry(index); }
 
+void PELMXML::ForEachNode(
+    const std::function<void(std::int32_t index, const NodeView& node)>& visit) const {
+  const detail::NodeTable& nodes = state_->nodes;
+  // Each distinct path is put together once.
+  std::vector<String> texts(nodes.Paths().Size());
+  std::vector<bool> known(texts.size());
+  nodes.ForEachNode([&](std::int32_t index, const detail::NodeRecord& node) {
+    if (!known[node.path]) {
+      texts[node.path] = nodes.Paths().Text(node.path);
+      known[node.path] = true;
+    }
+    visit(index, NodeView{texts[node.path], detail::MarkerText(node.cMarker),
+                          static_cast<std::int32_t>(node.path), node.nLevel, node.nLastNode,
+                          node.nBegLine, node.nBegPos, node.nEndLine, node.nEndPos});
+  });
+}
+
 }  // namespace pelm
