@@ -199,12 +199,12 @@ HRESULT AutomationObject::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPA
     if (result != nullptr) StoreResult(outcome.result, *result);
     if (outcome.ok()) return S_OK;
     // Arguments that could not be bound fail the invocation itself, as the standard dispatch
-    // does.
+    // does; the error object still says which and why.
     if (outcome.badArgument >= 0) {
       if (badArgument != nullptr) *badArgument = count - 1 - static_cast<UINT>(outcome.badArgument);
-      return static_cast<HRESULT>(outcome.status);
+      return ReportThroughErrorObject(outcome);
     }
-    if (outcome.status == detail::kStatusBadParamCount) return static_cast<HRESULT>(outcome.status);
+    if (outcome.status == detail::kStatusBadParamCount) return ReportThroughErrorObject(outcome);
     return ReportThroughExcepInfo(outcome, exception);
   });
 }
