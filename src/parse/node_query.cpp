@@ -20,9 +20,13 @@ String OptionalText(const Variant& value, const char* name) {
 
 bool SuffixMatches::Test(const NodeTable& nodes, PathId path, std::u16string_view suffix) {
   if (generation_ != nodes.Generation() || suffix_ != suffix) {
+    // Nothing is kept until both are made, so that a failed allocation leaves no answers that
+    // seem to be for this table and suffix.
+    std::vector<std::uint8_t> answers(nodes.Paths().Size(), kUnknown);
+    String kept(suffix);
+    answers_.swap(answers);
+    suffix_.swap(kept);
     generation_ = nodes.Generation();
-    suffix_.assign(suffix);
-    answers_.assign(nodes.Paths().Size(), kUnknown);
   }
   std::uint8_t& answer = answers_[path];
   if (answer == kUnknown) answer = nodes.Paths().EndsWith(path, suffix) ? kMatch : kNoMatch;
