@@ -5,6 +5,7 @@
 #include "parse/short_name_paths.hpp"
 
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -80,16 +81,6 @@ inline bool ReadShortName(const unsigned char* chars, ShortName& name) {
   return ReadShortName(_mm_loadu_si128(reinterpret_cast<const __m128i*>(chars)), 0, name);
 }
 
-// 16 characters as 16 bytes: one past 8 bits packs to 0xFF, or to 0 from 0x8000 on, neither of
-// which the scanner looks for.
-inline __m128i PackedUnits(const char16_t* chars) {
-  return _mm_packus_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(chars)),
-                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + 8)));
-}
-inline __m128i PackedUnits(const unsigned char* chars) {
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars));
-}
-
 // 16-bit characters are packed to bytes, which stops the name where the general path takes it.
 inline bool ReadShortName(const char16_t* chars, ShortName& name) {
   const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars));
@@ -100,18 +91,43 @@ inline bool ReadShortName(const char16_t* chars, ShortName& name) {
   return ReadShortName(_mm_packus_epi16(low, high), wide, name);
 }
 
-inline unsigned MaskOf(__m128i bytes, char c) {
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c))));
+// 16 characters as 16 bytes: one past 8 bits packs to 0xFF, or to 0 from 0x8000 on, neither of
+// which the scanner looks for.
+inline __m128i PackedUnits(const char16_t* chars) {
+  return _mm_packus_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(chars)),
+                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + 8)));
+}
+inline __m128i PackedUnits(const unsigned char* chars) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars));
 }
 
-// Bit k set when an odd number of bits 0 to k are set.
-inline unsigned PrefixParity(unsigned bits) {
-  bits ^= bits << 1;
-  bits ^= bits << 2;
-  bits ^= bits << 4;
-  bits ^= bits << 8;
-  return bits & 0xFFFF;
-}
+#endif
+
+#if defined(__SSE2__)
+// Where a block of a start tag holds the characters that the scanner looks for there, one bit a
+// character: 32 characters of an 8-bit line, 16 of a 16-bit one (what the read-ahead allows).
+template <class Ch>
+struct TagBlock {
+  static constexpr std::size_t kSize = sizeof(Ch) == 1 ? 32 : 16;
+  std::uint32_t quotes = 0;  // '"'
+  std::uint32_t equals = 0;  // "="
+  std::uint32_t stops = 0;   // "'" and ">"
+
+  explicit TagBlock(const Ch* chars) {
+    Add(PackedUnits(chars), 0);
+    if constexpr (kSize == 32) Add(PackedUnits(chars + 16), 16);
+  }
+
+ private:
+  void Add(__m128i bytes, unsigned shift) {
+    const auto mask = [](__m128i v) { return static_cast<std::uint32_t>(_mm_movemask_epi8(v)); };
+    quotes |= mask(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'))) << shift;
+    equals |= mask(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('='))) << shift;
+    stops |= mask(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\'')),
+                               _mm_cmpeq_epi8(bytes, _mm_set1_epi8('>'))))
+             << shift;
+  }
+};
 #endif
 
 // The tag scanner. Its state and items carry over from line to line; the end of a line is no
@@ -127,6 +143,10 @@ class Scanner {
   // Out of line, so that the loop over the lines keeps its counters in registers.
   template <class Ch>
   [[gnu::noinline]] void ScanLine(const Ch* s, std::size_t n, std::int32_t j);
+
+  // Where the last tag began.
+  std::int32_t TagLine() const { return tagLine_; }
+  std::int32_t TagPosition() const { return tagPos_; }
 
   void LineEnd() {
     if (state_ == State::Name) OnNameEnd(std::u16string_view(name_));
@@ -156,19 +176,21 @@ class Scanner {
   // --- The rules ---
 
   // "<" between tags, at (j, pos); `next` is the character after it on the line.
-  void OnLessThan(std::int32_t j, std::int32_t pos, std::int32_t next) {
+  [[gnu::always_inline]] void OnLessThan(std::int32_t j, std::int32_t pos, std::int32_t next) {
     tagLine_ = j;
     tagPos_ = pos;
-    prev_ = significant_ = u'<';
-    recent_ = u'<';
-    if (next == u'!') {
-      RecordNode(ShortNameAt<char16_t>{kCommentName, kCommentPiece.data()}, Marker::None);
-      opened_ = 0;
-      state_ = State::MarkupOpen;
+    if (next == u'!') [[unlikely]] {
+      RecordComment();
     } else {
       afterLt_ = next;
       state_ = State::Name;
     }
+  }
+
+  [[gnu::noinline]] void RecordComment() {
+    RecordNode(ShortNameAt<char16_t>{kCommentName, kCommentPiece.data()}, Marker::None);
+    opened_ = 0;
+    state_ = State::MarkupOpen;
   }
 
   // White space, or the end of the line, while the name is read.
@@ -176,7 +198,7 @@ class Scanner {
   void OnNameEnd(const Name& name) {
     if (NameSize(name) == 0 || afterLt_ == u'/') return;
     RecordNode(name, Marker::Attributes);
-    name_.clear();
+    if constexpr (std::is_same_v<Name, std::u16string_view>) name_.clear();
     state_ = afterLt_ == u'?' ? State::Instruction : State::Tag;
   }
 
@@ -198,7 +220,7 @@ class Scanner {
     } else if (NameSize(name) != 0) {
       RecordNode(name, Marker::Closed);
     }
-    name_.clear();
+    if constexpr (std::is_same_v<Name, std::u16string_view>) name_.clear();
     afterLt_ = kNoChar;
     state_ = State::Text;
   }
@@ -365,13 +387,9 @@ class Scanner {
     open_[depth] = &node;
   }
 
+  // A failure of the node table is placed by Parse at the tag.
   NodeRecord& Push(PathId path, std::int16_t level, Marker marker) {
-    try {
-      return nodes_.PushNode(path, level, marker, tagLine_, tagPos_);
-    } catch (Error& e) {
-      e.AtInput(tagLine_, tagPos_);
-      throw;
-    }
+    return nodes_.PushNode(path, level, marker, tagLine_, tagPos_);
   }
 
   void RecordNode(std::u16string_view name, Marker marker) {
@@ -404,6 +422,12 @@ class Scanner {
 
   // --- The paths ---
 
+  // The tag whose "<" is at i, left to the general path from the character after it.
+  std::size_t ToGeneralPath(std::size_t i) {
+    Remember(u'<');
+    return i + 1;
+  }
+
   // The tag whose "<" is at i; the position up to which it was taken.
   template <class Ch>
   std::size_t TakeTag(const Ch* s, std::size_t n, std::size_t i, std::int32_t j);
@@ -418,10 +442,25 @@ class Scanner {
   template <class Ch>
   std::size_t TakeWholeName(const Ch* s, std::size_t n, std::size_t i, std::int32_t j);
 
-  // In a start tag from position i, over the values up to the ">" that ends the tag, the line's
-  // end, or a quote that the general path must read; the position reached.
+  // In a start tag from position i to the ">" that ends it or the line's end, the position
+  // reached. The ">" is searched from `search` on, which may lie before i where no ">" can
+  // stand, so that the search need not wait for i.
   template <class Ch>
-  std::size_t SkipTagBody(const Ch* s, std::size_t n, std::size_t i, std::int32_t j);
+  std::size_t SkipTagBody(const Ch* s, std::size_t n, std::size_t i, std::int32_t j,
+                          std::size_t search);
+  // The state where a skip ended: in a '"' value or not.
+  void EndSkip(std::uint32_t inValue) {
+    if (inValue != 0) {
+      state_ = State::Quoted;
+      quote_ = u'"';
+    } else {
+      state_ = State::Tag;
+    }
+  }
+  // The same through the general path, for the tags whose quotes are not plain.
+  template <class Ch>
+  [[gnu::noinline]] std::size_t StepThroughTag(const Ch* s, std::size_t n, std::size_t i,
+                                               std::int32_t j);
 
   // In a comment or CDATA section from position i, from one ">" to the next up to its end or the
   // line's end; the position reached.
@@ -475,12 +514,12 @@ std::size_t Scanner::TakeTag(const Ch* s, std::size_t n, std::size_t i, std::int
       recent_ = 0;
       return SkipMarkupBody(s, n, i + 4, j);
     }
-    return i + 1;
+    return ToGeneralPath(i);
   }
   if (next == u'/') {
     // An end tag: nothing but its ">" counts.
     const Ch* gt = FindInLine(s + i + 2, n - i - 2, static_cast<Ch>(u'>'));
-    if (gt == nullptr) return i + 1;
+    if (gt == nullptr) return ToGeneralPath(i);
     prev_ = LastNotSpace(s + i + 1, gt, u'<');
     const auto at = static_cast<std::size_t>(gt - s);
     OnNameGreater(std::u16string_view(), j, Position(at));
@@ -488,11 +527,11 @@ std::size_t Scanner::TakeTag(const Ch* s, std::size_t n, std::size_t i, std::int
   }
 #if defined(__SSE2__)
   ShortNameAt<Ch> name{{}, s + i + 1};
-  if (next == u'?' || !ReadShortName(s + i + 1, name.name)) return i + 1;
+  if (next == u'?' || !ReadShortName(s + i + 1, name.name)) return ToGeneralPath(i);
   const std::size_t end = i + 1 + name.name.size;
-  if (end >= n) return i + 1;
+  if (end >= n) return ToGeneralPath(i);
   const std::int32_t stop = s[end];
-  if (stop != u'>' && !IsWhite(stop)) return i + 1;
+  if (stop != u'>' && !IsWhite(stop)) return ToGeneralPath(i);
   prev_ = significant_ = s[end - 1];
   if (stop == u'>') {
     OnNameGreater(name, j, Position(end));
@@ -500,9 +539,9 @@ std::size_t Scanner::TakeTag(const Ch* s, std::size_t n, std::size_t i, std::int
   }
   OnNameEnd(name);
   Remember(stop);
-  return SkipTagBody(s, n, end + 1, j);
+  return SkipTagBody(s, n, end + 1, j, i + 1);
 #else
-  return i + 1;
+  return ToGeneralPath(i);
 #endif
 }
 
@@ -514,12 +553,8 @@ std::size_t Scanner::Resume(const Ch* s, std::size_t n, std::size_t i, std::int3
         return i;
       case State::Tag:
       case State::Quoted: {
-        const std::size_t reached = SkipTagBody(s, n, i, j);
-        if (reached != i) {
-          i = reached;
-          continue;
-        }
-        break;
+        i = SkipTagBody(s, n, i, j, i);
+        continue;
       }
       case State::Comment:
       case State::CData:
@@ -568,54 +603,66 @@ std::size_t Scanner::TakeWholeName(const Ch* s, std::size_t n, std::size_t i, st
 }
 
 template <class Ch>
-std::size_t Scanner::SkipTagBody(const Ch* s, std::size_t n, std::size_t i, std::int32_t j) {
+[[gnu::always_inline]] inline std::size_t Scanner::SkipTagBody(const Ch* s, std::size_t n,
+                                                               std::size_t i, std::int32_t j,
+                                                               std::size_t search) {
 #if defined(__SSE2__)
-  if (state_ == State::Quoted && quote_ != u'"') return i;
-  // Values in double quotes that follow their "=" directly are passed over by the parity of
-  // the quotes before each character; anything else stops the skip for the general path.
-  unsigned inside = state_ == State::Quoted ? 0xFFFF : 0;
-  unsigned equalsBefore = 0;
-  for (std::size_t at = i; at < n; at += 16) {
-    const __m128i bytes = PackedUnits(s + at);
-    const unsigned valid = n - at >= 16 ? 0xFFFF : (1u << (n - at)) - 1;
-    const unsigned quotes = MaskOf(bytes, '"') & valid;
-    const unsigned equals = MaskOf(bytes, '=');
-    const unsigned openOrIn = PrefixParity(quotes) ^ inside;
-    const unsigned opening = quotes & openOrIn;
-    const unsigned stray =
-        (opening & ~(equals << 1 | equalsBefore)) | (MaskOf(bytes, '\'') & valid & ~openOrIn);
-    const unsigned ends = MaskOf(bytes, '>') & valid & ~openOrIn;
-    const unsigned events = stray | ends;
+  // Plain values: a '"' right after "=" opens one and the next '"', not right after "=", closes
+  // it. With Q those quotes of a block and R the others, the quotes are plain while they run Q,
+  // R, Q, R; then R - Q (less one when a value is open at the block's start) sets the bits from
+  // each opening quote up to its closing one. The first ">" or "'" outside values ends the skip,
+  // and so does the first quote that is not plain, where the general path goes on.
+  if (state_ == State::Quoted && quote_ != u'"') return StepThroughTag(s, n, i, j);
+  constexpr std::size_t kBlock = TagBlock<Ch>::kSize;
+  std::uint64_t open = state_ == State::Quoted ? 1 : 0;
+  std::uint32_t equalsBefore = 0;
+  // The characters before i, where the search may begin, count for nothing.
+  std::uint32_t counted = ~std::uint32_t{0} << (i - search);
+  for (std::size_t at = search;; at += kBlock) {
+    const TagBlock<Ch> block(s + at);
+    const std::uint32_t quotes = block.quotes & counted;
+    const std::uint32_t opening = quotes & (block.equals << 1 | equalsBefore);
+    const std::uint32_t closing = quotes ^ opening;
+    const auto values = static_cast<std::uint32_t>(std::uint64_t{closing} - opening - open);
+    const std::uint32_t notPlain = (opening & ~values) | (closing & values);
+    const std::uint32_t events = (block.stops & counted & ~values) | notPlain;
+    const std::size_t left = n - at;
     if (events != 0) {
       const auto k = static_cast<std::size_t>(__builtin_ctz(events));
-      const std::size_t stop = at + k;
-      prev_ = LastNotSpace(s + i, s + stop, prev_);
-      if ((ends >> k & 1) != 0) {
-        OnStartTagGreater(j, Position(stop));
-        return stop + 1;
+      if (k < left) {
+        const std::size_t stop = at + k;
+        prev_ = LastNotSpace(s + i, s + stop, prev_);
+        if (s[stop] == u'>' && (notPlain >> k & 1) == 0) {
+          OnStartTagGreater(j, Position(stop));
+          return stop + 1;
+        }
+        significant_ = LastNotWhite(s + i, s + stop, significant_);
+        // the state before the stop, which a quote that is not plain may change
+        EndSkip(k == 0 ? static_cast<std::uint32_t>(open) : values >> (k - 1) & 1);
+        return StepThroughTag(s, n, stop, j);
       }
-      significant_ = LastNotWhite(s + i, s + stop, significant_);
-      state_ = State::Tag;
-      return stop;
     }
-    inside = (openOrIn & 0x8000) != 0 ? 0xFFFF : 0;
-    equalsBefore = equals >> 15 & 1;
+    if (left <= kBlock) {
+      prev_ = LastNotSpace(s + i, s + n, prev_);
+      significant_ = LastNotWhite(s + i, s + n, significant_);
+      EndSkip(values >> (left - 1) & 1);
+      return n;
+    }
+    open = values >> (kBlock - 1) & 1;
+    equalsBefore = block.equals >> (kBlock - 1) & 1;
+    counted = ~std::uint32_t{0};
   }
-  prev_ = LastNotSpace(s + i, s + n, prev_);
-  significant_ = LastNotWhite(s + i, s + n, significant_);
-  if (inside != 0) {
-    state_ = State::Quoted;
-    quote_ = u'"';
-  } else {
-    state_ = State::Tag;
-  }
-  return n;
 #else
-  (void)s;
-  (void)n;
-  (void)j;
-  return i;
+  (void)search;
+  return StepThroughTag(s, n, i, j);
 #endif
+}
+
+template <class Ch>
+std::size_t Scanner::StepThroughTag(const Ch* s, std::size_t n, std::size_t i, std::int32_t j) {
+  for (; i < n && (state_ == State::Tag || state_ == State::Quoted); ++i)
+    Step(s[i], j, Position(i));
+  return i;
 }
 
 template <class Ch>
@@ -647,23 +694,32 @@ void Parse(const InputLines& lines, NodeTable& nodes) {
     NodeTable& nodes;
     ~ReleaseSpare() { nodes.ReleaseSpare(); }
   } release{nodes};
-  lines.ForEachLine([&](const LineText& line, std::int32_t j) {
-    const auto scan = [&](std::size_t size) {
-      if (line.wide) {
-        scanner.ScanLine(line.Wide(), size, j);
-      } else {
-        scanner.ScanLine(line.Narrow(), size, j);
+  const auto scanLines = [&] {
+    lines.ForEachLine([&](const LineText& line, std::int32_t j) {
+      const auto scan = [&](std::size_t size) {
+        if (line.wide) {
+          scanner.ScanLine(line.Wide(), size, j);
+        } else {
+          scanner.ScanLine(line.Narrow(), size, j);
+        }
+      };
+      if (line.size < kLongestLine) [[likely]] {
+        scan(line.size);
+        scanner.LineEnd();
+        return;
       }
-    };
-    if (line.size < kLongestLine) [[likely]] {
-      scan(line.size);
-      scanner.LineEnd();
-      return;
-    }
-    scan(kLongestLine);
-    // The position counter cannot step past the last character of such a line.
-    FailAt(j, std::numeric_limits<std::int32_t>::max(), "input line too long");
-  });
+      scan(kLongestLine);
+      // The position counter cannot step past the last character of such a line.
+      FailAt(j, std::numeric_limits<std::int32_t>::max(), "input line too long");
+    });
+  };
+  try {
+    scanLines();
+  } catch (Error& e) {
+    // the node table's own limits, met while a tag is recorded
+    e.AtInput(scanner.TagLine(), scanner.TagPosition());
+    throw;
+  }
   if (count == std::numeric_limits<std::int32_t>::max()) FailAt(count, 1, "too many input lines");
 }
 
