@@ -74,38 +74,4 @@ inline const char16_t* FindInLine(const char16_t* text, std::size_t size, char16
 #endif
 }
 
-// The first of the characters a, b or c in [text, text + size) of a stored input line, or
-// nullptr; made for the short runs between them, and reading past the end as FindInLine does.
-template <class Ch>
-inline const Ch* FindAnyInLine(const Ch* text, std::size_t size, Ch a, Ch b, Ch c) noexcept {
-#if defined(__SSE2__)
-  constexpr std::size_t kStep = 16 / sizeof(Ch);
-  const auto wanted = [](Ch ch) {
-    return sizeof(Ch) == 1 ? _mm_set1_epi8(static_cast<char>(ch))
-                           : _mm_set1_epi16(static_cast<short>(ch));
-  };
-  const __m128i wa = wanted(a);
-  const __m128i wb = wanted(b);
-  const __m128i wc = wanted(c);
-  for (std::size_t i = 0; i < size; i += kStep) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-    const auto equal = [&](__m128i w) {
-      return sizeof(Ch) == 1 ? _mm_cmpeq_epi8(chunk, w) : _mm_cmpeq_epi16(chunk, w);
-    };
-    const auto found = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(equal(wa), equal(wb)), equal(wc))));
-    if (found != 0) {
-      const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(found)) / sizeof(Ch);
-      return at < size ? text + at : nullptr;
-    }
-  }
-  return nullptr;
-#else
-  for (std::size_t i = 0; i < size; ++i) {
-    if (text[i] == a || text[i] == b || text[i] == c) return text + i;
-  }
-  return nullptr;
-#endif
-}
-
 }  // namespace pelm::detail

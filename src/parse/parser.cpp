@@ -105,22 +105,28 @@ inline __m128i PackedUnits(const unsigned char* chars) {
 
 #if defined(__SSE2__)
 // Where a block of a start tag holds the characters that the scanner looks for there, one bit a
-// character: 32 characters of an 8-bit line, 16 of a 16-bit one (what the read-ahead allows).
+// character: 64 characters of an 8-bit line, 32 of a 16-bit one (what the read-ahead allows).
 template <class Ch>
 struct TagBlock {
-  static constexpr std::size_t kSize = sizeof(Ch) == 1 ? 32 : 16;
-  std::uint32_t quotes = 0;  // '"'
-  std::uint32_t equals = 0;  // "="
-  std::uint32_t stops = 0;   // "'" and ">"
+  static constexpr std::size_t kSize = sizeof(Ch) == 1 ? 64 : 32;
+  std::uint64_t quotes = 0;  // '"'
+  std::uint64_t equals = 0;  // "="
+  std::uint64_t stops = 0;   // "'" and ">"
 
   explicit TagBlock(const Ch* chars) {
     Add(PackedUnits(chars), 0);
-    if constexpr (kSize == 32) Add(PackedUnits(chars + 16), 16);
+    Add(PackedUnits(chars + 16), 16);
+    if constexpr (kSize == 64) {
+      Add(PackedUnits(chars + 32), 32);
+      Add(PackedUnits(chars + 48), 48);
+    }
   }
 
  private:
   void Add(__m128i bytes, unsigned shift) {
-    const auto mask = [](__m128i v) { return static_cast<std::uint32_t>(_mm_movemask_epi8(v)); };
+    const auto mask = [](__m128i v) {
+      return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(v)));
+    };
     quotes |= mask(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'))) << shift;
     equals |= mask(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('='))) << shift;
     stops |= mask(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\'')),
@@ -449,7 +455,7 @@ class Scanner {
   std::size_t SkipTagBody(const Ch* s, std::size_t n, std::size_t i, std::int32_t j,
                           std::size_t search);
   // The state where a skip ended: in a '"' value or not.
-  void EndSkip(std::uint32_t inValue) {
+  void EndSkip(std::uint64_t inValue) {
     if (inValue != 0) {
       state_ = State::Quoted;
       quote_ = u'"';
@@ -615,20 +621,30 @@ template <class Ch>
   if (state_ == State::Quoted && quote_ != u'"') return StepThroughTag(s, n, i, j);
   constexpr std::size_t kBlock = TagBlock<Ch>::kSize;
   std::uint64_t open = state_ == State::Quoted ? 1 : 0;
-  std::uint32_t equalsBefore = 0;
-  // The characters before i, where the search may begin, count for nothing.
-  std::uint32_t counted = ~std::uint32_t{0} << (i - search);
+  std::uint64_t equalsBefore = 0;
   for (std::size_t at = search;; at += kBlock) {
     const TagBlock<Ch> block(s + at);
-    const std::uint32_t quotes = block.quotes & counted;
-    const std::uint32_t opening = quotes & (block.equals << 1 | equalsBefore);
-    const std::uint32_t closing = quotes ^ opening;
-    const auto values = static_cast<std::uint32_t>(std::uint64_t{closing} - opening - open);
-    const std::uint32_t notPlain = (opening & ~values) | (closing & values);
-    const std::uint32_t events = (block.stops & counted & ~values) | notPlain;
+    // The characters before i, where the search may begin, are the name's: should they hold
+    // what a tag's body is read by, the general path reads the body.
+    if (at == search && ((block.quotes | block.equals | block.stops) &
+                         ~(~std::uint64_t{0} << (i - search))) != 0) [[unlikely]] {
+      return StepThroughTag(s, n, i, j);
+    }
+    const std::uint64_t quotes = block.quotes;
+    const std::uint64_t opening = quotes & (block.equals << 1 | equalsBefore);
+    const std::uint64_t closing = quotes ^ opening;
+    const std::uint64_t values = closing - opening - open;
+    const std::uint64_t notPlain = (opening & ~values) | (closing & values);
     const std::size_t left = n - at;
+    // Most blocks hold neither "'" nor ">": the test of that alone is the one that waits least.
+    if (block.stops == 0 && left > kBlock && notPlain == 0) [[likely]] {
+      open = closing < opening + open ? 1 : 0;
+      equalsBefore = block.equals >> (kBlock - 1) & 1;
+      continue;
+    }
+    const std::uint64_t events = (block.stops & ~values) | notPlain;
     if (events != 0) {
-      const auto k = static_cast<std::size_t>(__builtin_ctz(events));
+      const auto k = static_cast<std::size_t>(__builtin_ctzll(events));
       if (k < left) {
         const std::size_t stop = at + k;
         prev_ = LastNotSpace(s + i, s + stop, prev_);
@@ -638,7 +654,7 @@ template <class Ch>
         }
         significant_ = LastNotWhite(s + i, s + stop, significant_);
         // the state before the stop, which a quote that is not plain may change
-        EndSkip(k == 0 ? static_cast<std::uint32_t>(open) : values >> (k - 1) & 1);
+        EndSkip(k == 0 ? open : values >> (k - 1) & 1);
         return StepThroughTag(s, n, stop, j);
       }
     }
@@ -648,9 +664,9 @@ template <class Ch>
       EndSkip(values >> (left - 1) & 1);
       return n;
     }
-    open = values >> (kBlock - 1) & 1;
+    // A borrow out of the subtraction leaves a value open.
+    open = closing < opening + open ? 1 : 0;
     equalsBefore = block.equals >> (kBlock - 1) & 1;
-    counted = ~std::uint32_t{0};
   }
 #else
   (void)search;

@@ -34,30 +34,5 @@ TEST(FindInLine, AgreesWithAPlainSearchAtEveryStep) {
   }
 }
 
-// The first of three characters, each of them in turn the one that stands first.
-TEST(FindAnyInLine, AgreesWithAPlainSearchAtEveryStep) {
-  for (std::size_t size = 0; size <= 70; ++size) {
-    for (std::size_t at = 0; at <= size; ++at) {
-      for (char wanted : {'"', '\'', '>'}) {
-        std::vector<unsigned char> narrow(size + LineText::kReadAhead, 'a');
-        std::vector<char16_t> wide(size + LineText::kReadAhead / 2, u'a');
-        for (std::size_t k = size; k < narrow.size(); ++k) narrow[k] = '>';
-        for (std::size_t k = size; k < wide.size(); ++k) wide[k] = u'"';
-        if (at < size) {
-          narrow[at] = static_cast<unsigned char>(wanted);
-          wide[at] = static_cast<char16_t>(wanted);
-        }
-        const std::size_t expected = at < size ? at : size;
-        const unsigned char* n = FindAnyInLine<unsigned char>(narrow.data(), size, '"', '\'', '>');
-        const char16_t* w = FindAnyInLine<char16_t>(wide.data(), size, u'"', u'\'', u'>');
-        ASSERT_EQ(n == nullptr ? size : static_cast<std::size_t>(n - narrow.data()), expected)
-            << "size " << size << ", at " << at;
-        ASSERT_EQ(w == nullptr ? size : static_cast<std::size_t>(w - wide.data()), expected)
-            << "size " << size << ", at " << at;
-      }
-    }
-  }
-}
-
 }  // namespace
 }  // namespace pelm::detail

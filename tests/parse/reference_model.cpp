@@ -148,7 +148,8 @@ class Scan {
   void Remember(char16_t c) {
     if (c != kSpace) previous_ = c;
     if (!IsWhite(c)) significant_ = c;
-    recent_ = (recent_ + c).substr(recent_.size() >= 3 ? recent_.size() - 3 : 0);
+    recent_ += c;
+    if (recent_.size() > 3) recent_.erase(0, recent_.size() - 3);
     beforeLast_ = last_;
     last_ = c;
   }
