@@ -2,9 +2,11 @@
 """Turns the JSON output of pelmxml_bench into Markdown tables with the ratios to the peers and an
 SVG chart of parse throughput by message size.
 
-    report.py RESULTS.json [--markdown OUT.md] [--readme README.md] [--chart OUT.svg]
+    report.py RESULTS.json [--markdown OUT.md] [--results RESULTS.md] [--summary README.md]
+              [--chart OUT.svg]
 
-With --readme the text between the two bench markers of the README is replaced.
+--results replaces the text between the result markers of that file with every table;
+--summary replaces the text between the summary markers with one row per case and the chart.
 """
 
 import argparse
@@ -17,8 +19,17 @@ import statistics
 import sys
 
 MEGABYTE = 1 << 20
-BEGIN_MARK = "<!-- bench results: begin -->"
-END_MARK = "<!-- bench results: end -->"
+RESULT_MARKS = ("<!-- bench results: begin -->", "<!-- bench results: end -->")
+SUMMARY_MARKS = ("<!-- bench summary: begin -->", "<!-- bench summary: end -->")
+
+# The rows of the summary: one per case, on the 16 MB messages.
+SUMMARY_ROWS = [
+    ("Parse", "normal, 16MB", "pugixml UTF-8"),
+    ("EndToEnd", "normal, 16MB", "pugixml UTF-8"),
+    ("Build", "joined, 16MB", "plain appends"),
+    ("Query", "joined, 16MB", "pugixml child loop"),
+    ("Memory", "normal, 16MB", "pugixml document"),
+]
 
 # Per case: the counter read, its unit, and whether more is better.
 METRICS = {
@@ -33,6 +44,7 @@ METRICS = {
 NAMES = {
     "pelmxml": "pelmxml",
     "pelmxml_warm": "pelmxml, index built",
+    "pelmxml_lines": "pelmxml, AddInput a line",
     "pugixml_utf8": "pugixml UTF-8",
     "pugixml_utf16": "pugixml UTF-16",
     "libxml2_sax2": "libxml2 SAX2",
@@ -130,6 +142,7 @@ def comparisons(values, responses):
             add(case, layout, size, "pelmxml", "expat", None, "")
         elif case == "EndToEnd":
             add(case, layout, size, "pelmxml", "pugixml_utf8", 2, ">= 2x")
+            add(case, layout, size, "pelmxml_lines", "pugixml_utf8", None, "")
         elif case == "Query":
             big = size_order(size) >= 16
             add(case, layout, size, "pelmxml", "pugixml_loop", 100 if big else None,
@@ -223,6 +236,33 @@ def markdown(values, responses, errors, context, chart):
     return "\n".join(out) + "\n"
 
 
+def summary(values, responses, chart):
+    rows = {(r[0], r[1], r[3]): r for r in comparisons(values, responses)}
+    out = ["| Case | Message | pelmxml | Compared with | Ratio | Target |",
+           "|---|---|---:|---|---:|---|"]
+    for key in SUMMARY_ROWS:
+        if key not in rows:
+            continue
+        case, message, mine, peer, _, ratio, target, _ = rows[key]
+        out.append(f"| {case} | {message} | {fmt(mine)} {METRICS[case][1]} | {peer} | "
+                   f"{fmt_ratio(ratio)} | {target} |")
+    out.append("")
+    if chart:
+        out.append(f"![Parse throughput by message size]({chart})")
+    return "\n".join(out) + "\n"
+
+
+def replace_between(path, marks, text):
+    with open(path, encoding="utf-8") as f:
+        whole = f.read()
+    begin, end = whole.find(marks[0]), whole.find(marks[1])
+    if begin < 0 or end < begin:
+        sys.exit(f"{path}: the markers {marks[0]} and {marks[1]} are missing")
+    whole = whole[:begin + len(marks[0])] + "\n" + text + whole[end:]
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(whole)
+
+
 CHART_SERIES = [
     ("Parse", "pelmxml", "pelmxml Parse", "#1b7837"),
     ("EndToEnd", "pelmxml", "pelmxml from UTF-8", "#5aae61"),
@@ -298,38 +338,36 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("results")
     parser.add_argument("--markdown")
-    parser.add_argument("--readme")
+    parser.add_argument("--results", dest="results_file")
+    parser.add_argument("--summary")
     parser.add_argument("--chart")
     args = parser.parse_args()
 
     values, responses, errors, context = load(args.results)
     if not values:
         sys.exit(f"{args.results}: no results")
-    chart_link = None
-    if args.chart:
-        chart = svg_chart(values)
-        if chart:
-            with open(args.chart, "w", encoding="utf-8") as f:
-                f.write(chart)
-            if args.readme:
-                chart_link = os.path.relpath(args.chart, os.path.dirname(args.readme) or ".")
-            else:
-                chart_link = os.path.basename(args.chart)
-    text = markdown(values, responses, errors, context, chart_link)
+    chart = svg_chart(values) if args.chart else None
+    if chart:
+        with open(args.chart, "w", encoding="utf-8") as f:
+            f.write(chart)
+
+    def chart_link(beside):
+        """The chart's path as a link from a file in the folder of `beside`."""
+        if not chart:
+            return None
+        return os.path.relpath(args.chart, os.path.dirname(os.path.abspath(beside)))
+
     if args.markdown:
         with open(args.markdown, "w", encoding="utf-8") as f:
-            f.write(text)
-    if args.readme:
-        with open(args.readme, encoding="utf-8") as f:
-            readme = f.read()
-        begin, end = readme.find(BEGIN_MARK), readme.find(END_MARK)
-        if begin < 0 or end < begin:
-            sys.exit(f"{args.readme}: the bench result markers are missing")
-        readme = readme[:begin + len(BEGIN_MARK)] + "\n" + text + readme[end:]
-        with open(args.readme, "w", encoding="utf-8") as f:
-            f.write(readme)
-    if not (args.markdown or args.readme):
-        sys.stdout.write(text)
+            f.write(markdown(values, responses, errors, context, chart_link(args.markdown)))
+    if args.results_file:
+        replace_between(args.results_file, RESULT_MARKS,
+                        markdown(values, responses, errors, context, chart_link(args.results_file)))
+    if args.summary:
+        replace_between(args.summary, SUMMARY_MARKS,
+                        summary(values, responses, chart_link(args.summary)))
+    if not (args.markdown or args.results_file or args.summary):
+        sys.stdout.write(markdown(values, responses, errors, context, None))
     if errors:
         sys.exit("failed cases: " + "; ".join(errors))
 

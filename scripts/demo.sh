@@ -11,7 +11,7 @@ log=$build_dir/build.log
 mkdir -p "$build_dir"
 step "building the pelmxml tool in $build_dir"
 if ! { cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DPELMXML_BUILD_TESTS=OFF \
-         -DPELMXML_INSTALL=OFF &&
+         -DPELMXML_INSTALL=ON &&
        cmake --build "$build_dir" --target pelmxml_cli -j "$(jobs_count)"; } >"$log" 2>&1; then
   cat "$log" >&2
   exit 1

@@ -1,7 +1,5 @@
 #include "template_place.hpp"
 
-#include <pelmxml/error.hpp>
-
 namespace pelmcli {
 namespace {
 
@@ -21,19 +19,6 @@ std::int32_t TemplateLineOfMessageLine(const pelm::StringArray& lines, std::int3
     if (!IsSectionMarker(lines.At(i)) && --n == 0) return i;
   }
   return 0;
-}
-
-std::int32_t FailedTemplateLine(pelm::PELMXML& xml, const pelm::String& action,
-                                const pelm::StringArray& lines, std::int32_t before) {
-  try {
-    const std::int32_t stored = xml.MessageLineCount() - before;
-    if (stored < 0) return 0;
-    // With no line stored, a Build of no lines fails too when the time stamp was the failure.
-    if (stored == 0) xml.Build(action, pelm::StringArray::Lines({}));
-    return TemplateLineOfMessageLine(lines, stored + 1);
-  } catch (const pelm::Error&) {
-    return 0;  // the message is past 32767 lines, or nothing was expanded
-  }
 }
 
 }  // namespace pelmcli

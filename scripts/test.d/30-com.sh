@@ -7,7 +7,7 @@ need_packages cmake make g++-mingw-w64-x86-64 mingw-w64-tools wine wine64 libwin
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
   [ "$(id -u)" -eq 0 ] || { echo "the i386 architecture is needed for 32-bit Wine (run as root)" >&2; exit 1; }
   dpkg --add-architecture i386
-  apt-get update -q
+  apt-get "${apt_options[@]}" update
 fi
 need_packages wine32:i386 g++-mingw-w64-i686
 
@@ -15,6 +15,7 @@ export WINEDEBUG=-all
 unset DISPLAY
 export WINEPREFIX="$PWD/build/wineprefix"
 x64_server="$PWD/build/windows-x64/com/pelmxml.dll"
+step "cross-build both servers (presets windows-x64, windows-x86)"
 cmake --preset windows-x64 -DPELMXML_WINEPREFIX="$WINEPREFIX"
 cmake --preset windows-x86 -DPELMXML_WINEPREFIX="$WINEPREFIX" -DPELMXML_COM_SERVER_BESIDE="$x64_server"
 cmake --build --preset windows-x64 -j "$(jobs_count)"
@@ -23,14 +24,14 @@ cmake --build --preset windows-x86 -j "$(jobs_count)"
 # The 64-bit server stays registered while the 32-bit one is tested beside it; both are
 # unregistered at the end, also after a failure.
 status=0
-if ctest --preset windows-x64 -j 4 -LE unregister -FC _registered; then
-  ctest --preset windows-x86 -j 4 -LE unregister -FC _registered || status=$?
+if run_ctest --preset windows-x64 -j 4 -LE unregister -FC _registered; then
+  run_ctest --preset windows-x86 -j 4 -LE unregister -FC _registered || status=$?
 else
   status=1
 fi
-ctest --preset windows-x64 -L unregister || status=1
+run_ctest --preset windows-x64 -L unregister || status=1
 # The 32-bit server is still created by its ProgID, which both share.
-ctest --preset windows-x86 -R jscript -FS _registered -FC _registered || status=1
-ctest --preset windows-x86 -L unregister || status=1
+run_ctest --preset windows-x86 -R jscript -FS _registered -FC _registered || status=1
+run_ctest --preset windows-x86 -L unregister || status=1
 wineserver -w
 exit "$status"

@@ -65,16 +65,18 @@ std::size_t KeywordTable::BucketOf(std::u16string_view head, std::u16string_view
   }
 }
 
+// The larger index is complete before it replaces the old one, so that a failed allocation
+// leaves every key findable.
 void KeywordTable::Grow() {
-  std::vector<Bucket> old = std::move(buckets_);
-  buckets_.assign(old.empty() ? 16 : old.size() * 2, Bucket{0, kAbsent, {}});
-  const std::size_t mask = buckets_.size() - 1;
-  for (const Bucket& bucket : old) {
+  std::vector<Bucket> grown(buckets_.empty() ? 16 : buckets_.size() * 2, Bucket{0, kAbsent, {}});
+  const std::size_t mask = grown.size() - 1;
+  for (const Bucket& bucket : buckets_) {
     if (bucket.slot < 0) continue;
     std::size_t at = bucket.hash & mask;
-    while (buckets_[at].slot >= 0) at = (at + 1) & mask;
-    buckets_[at] = bucket;
+    while (grown[at].slot >= 0) at = (at + 1) & mask;
+    grown[at] = bucket;
   }
+  buckets_.swap(grown);
 }
 
 void KeywordTable::RepointKeys() noexcept {
@@ -84,6 +86,24 @@ void KeywordTable::RepointKeys() noexcept {
 }
 
 void KeywordTable::SetKeywordValue(std::u16string_view cKeyWord, std::u16string_view cKeyValue) {
+  try {
+    Store(cKeyWord, cKeyValue);
+  } catch (Error& e) {
+    e.ForKey(ToUtf8(cKeyWord));
+    throw;
+  }
+}
+
+String KeywordTable::FindKeywordValue(std::u16string_view cKey) {
+  try {
+    return String(TakeValue(Locate(cKey)));
+  } catch (Error& e) {
+    e.ForKey(ToUtf8(cKey));
+    throw;
+  }
+}
+
+void KeywordTable::Store(std::u16string_view cKeyWord, std::u16string_view cKeyValue) {
   if ((slots_.size() + 1) * 2 > buckets_.size()) Grow();
   const std::uint32_t hash = HashKey(cKeyWord);
   Bucket& bucket = buckets_[BucketOf(cKeyWord, {}, hash)];

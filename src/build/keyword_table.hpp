@@ -27,8 +27,8 @@ class KeywordTable {
  public:
   void ClearKeywordTable() noexcept;
   void SetKeywordValue(std::u16string_view cKeyWord, std::u16string_view cKeyValue);
-  // The next value for the key, or the removal marker.
-  String FindKeywordValue(std::u16string_view cKey) { return String(TakeValue(Locate(cKey))); }
+  // The next value for the key, or the removal marker. A failure of either names the key.
+  String FindKeywordValue(std::u16string_view cKey);
 
   // A lookup in steps, so that a caller who meets the same key again can skip the search, and
   // one with several keys at hand can have their buckets fetched while it goes on. None of the
@@ -66,6 +66,7 @@ class KeywordTable {
   // The index of the bucket holding the key head + tail, or of the empty bucket where it would go.
   std::size_t BucketOf(std::u16string_view head, std::u16string_view tail,
                        std::uint32_t hash) const noexcept;
+  void Store(std::u16string_view cKeyWord, std::u16string_view cKeyValue);
   void Grow();
   // After the slots moved: a short key lives inside its string, and moved with it.
   void RepointKeys() noexcept;

@@ -6,6 +6,8 @@
 #include "genlib/char_search.hpp"
 #include "genlib/checked.hpp"
 
+#include <algorithm>
+#include <climits>
 #include <exception>
 #include <optional>
 #include <vector>
@@ -49,16 +51,6 @@ String DeclarationLine() {
          u" ?>\r\n";
 }
 
-// Positions within a template line are 1-based and 16-bit, 0 standing for "not found"; the
-// search after a position starts at that position plus one, which must fit as well.
-Int16 Position(std::size_t index) {
-  return index == kNotFound ? Int16{0} : To16(index + 1, "template line position passes 32767");
-}
-
-Int16 After(Int16 position) {
-  return Add<Int16>(position, 1, "template line position passes 32767");
-}
-
 // The working state that carries over from one template line to the next within a call. The
 // output line and the lookup key are buffers reused for every line.
 //
@@ -72,14 +64,22 @@ class LineExpander {
   LineExpander(KeywordTable& keywords, const Variant& bRetainFormat)
       : keywords_(keywords), bRetainFormat_(bRetainFormat) {}
 
-  // The finished line, with its terminator, for a line that is no section marker. The line must
-  // stay unchanged until the call ends.
-  String Expand(std::u16string_view line) {
+  // The finished line, with its terminator, for the template line `index`, which is no section
+  // marker. The line must stay unchanged until the call ends.
+  String Expand(std::u16string_view line, Int32 index) {
+    index_ = index;
     if (!read_ || !SameUnits(line, last_)) Read(line);
     out_.clear();
     for (const Placeholder& p : placeholders_) {
       out_.append(line.substr(p.literal, p.open - p.literal));
-      Place(line.substr(p.open + 1, p.close - p.open - 1), keywords_.TakeValue(p.located));
+      const std::u16string_view text = line.substr(p.open + 1, p.close - p.open - 1);
+      try {
+        Place(text, keywords_.TakeValue(p.located));
+      } catch (Error& e) {
+        e.ForKey(ToUtf8(std::u16string_view(key_).substr(0, prefix_)) + ToUtf8(Name(text)));
+        e.AtTemplate(index_, static_cast<Int32>(p.open + 1));
+        throw;
+      }
     }
     if (failure_) std::rethrow_exception(failure_);
     out_.append(line.substr(rest_));
@@ -102,6 +102,32 @@ class LineExpander {
     std::int32_t located;
     std::uint32_t hash;  // of its key
   };
+
+  // Positions within a template line are 1-based and 16-bit, 0 standing for "not found"; the
+  // search after a position starts at that position plus one, which must fit as well. A failure
+  // names the character whose position does not fit.
+  Int16 Position(std::size_t index) const {
+    if (index == kNotFound) return 0;
+    try {
+      return To16(index + 1, "template line position passes 32767");
+    } catch (Error& e) {
+      AtPosition(e, index + 1);
+      throw;
+    }
+  }
+
+  Int16 After(Int16 position) const {
+    try {
+      return Add<Int16>(position, 1, "template line position passes 32767");
+    } catch (Error& e) {
+      AtPosition(e, static_cast<std::size_t>(position));
+      throw;
+    }
+  }
+
+  void AtPosition(Error& e, std::size_t position) const {
+    e.AtTemplate(index_, static_cast<Int32>(std::min<std::size_t>(position, INT32_MAX)));
+  }
 
   // A position past the 16-bit limit fails the line where the expansion reaches it: after the
   // placeholders before it have taken their values.
@@ -184,13 +210,21 @@ class LineExpander {
   }
 
   bool RetainFormat() {
-    if (!retainFormat_) retainFormat_ = !bRetainFormat_.IsMissing() && ToTruth(bRetainFormat_);
+    if (!retainFormat_) {
+      try {
+        retainFormat_ = !bRetainFormat_.IsMissing() && ToTruth(bRetainFormat_);
+      } catch (Error& e) {
+        e.ForArgument("bRetainFormat");
+        throw;
+      }
+    }
     return *retainFormat_;
   }
 
   KeywordTable& keywords_;
   const Variant& bRetainFormat_;
   std::optional<bool> retainFormat_;  // read at the first line that gets that far
+  Int32 index_ = 0;                   // of the line being expanded
   String element_;
   String key_;
   std::size_t prefix_ = 0;  // the element name and ".", with which every key of the line starts
@@ -228,12 +262,17 @@ void Build(std::u16string_view cAction, const StringArray& Template, const Varia
 
   LineExpander expander(keywords, bRetainFormat);
   for (Int32 index = 1; index <= upperBound; Increment(index)) {
-    const String& line = Template.At(index);
-    if (IsSectionMarker(line)) {
-      section = Section::Footer;
-      continue;
+    try {
+      const String& line = Template.At(index);
+      if (IsSectionMarker(line)) {
+        section = Section::Footer;
+        continue;
+      }
+      output.AddOutputLine(section, expander.Expand(line, index));
+    } catch (Error& e) {
+      e.AtTemplate(index);
+      throw;
     }
-    output.AddOutputLine(section, expander.Expand(line));
   }
 }
 

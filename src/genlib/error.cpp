@@ -21,6 +21,31 @@ const char* StandardDescription(ErrorKind kind) {
   return "Unknown error";
 }
 
+// A key or argument name as it appears in what(): control characters become escapes, so that
+// the text stays one line.
+std::string Shown(const std::string& text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string shown;
+  shown.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\n') {
+      shown += "\\n";
+    } else if (c == '\r') {
+      shown += "\\r";
+    } else if (c == '\t') {
+      shown += "\\t";
+    } else if (byte < 0x20 || byte == 0x7F) {
+      shown += "\\x";
+      shown += kHex[byte >> 4];
+      shown += kHex[byte & 0xF];
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
 }  // namespace
 
 Error::Error(ErrorKind kind) : Error(kind, std::string()) {}
@@ -79,10 +104,10 @@ void Error::Compose() {
     if (!place.empty()) place += ", ";
     place += part;
   };
-  if (context_.argument) add("argument " + *context_.argument);
+  if (context_.argument) add("argument " + Shown(*context_.argument));
   if (context_.templateLine) add("template line " + std::to_string(*context_.templateLine));
   if (context_.templatePosition) add("position " + std::to_string(*context_.templatePosition));
-  if (context_.key) add("key \"" + *context_.key + "\"");
+  if (context_.key) add("key \"" + Shown(*context_.key) + "\"");
   if (context_.inputLine) add("input line " + std::to_string(*context_.inputLine));
   if (context_.inputPosition) add("position " + std::to_string(*context_.inputPosition));
   if (context_.byteOffset) add("byte offset " + std::to_string(*context_.byteOffset));

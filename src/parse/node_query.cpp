@@ -6,15 +6,27 @@
 namespace pelm::detail {
 namespace {
 
-String OptionalText(const Variant& value) { return value.IsMissing() ? String() : ToText(value); }
+String OptionalText(const Variant& value, const char* name) {
+  if (value.IsMissing()) return {};
+  try {
+    return ToText(value);
+  } catch (Error& e) {
+    e.ForArgument(name);
+    throw;
+  }
+}
 
 }  // namespace
 
 bool SuffixMatches::Test(const NodeTable& nodes, PathId path, std::u16string_view suffix) {
   if (generation_ != nodes.Generation() || suffix_ != suffix) {
+    // Nothing is kept until both are made, so that a failed allocation leaves no answers that
+    // seem to be for this table and suffix.
+    std::vector<std::uint8_t> answers(nodes.Paths().Size(), kUnknown);
+    String kept(suffix);
+    answers_.swap(answers);
+    suffix_.swap(kept);
     generation_ = nodes.Generation();
-    suffix_.assign(suffix);
-    answers_.assign(nodes.Paths().Size(), kUnknown);
   }
   std::uint8_t& answer = answers_[path];
   if (answer == kUnknown) answer = nodes.Paths().EndsWith(path, suffix) ? kMatch : kNoMatch;
@@ -33,7 +45,7 @@ PathTest::PathTest(const NodeTable& nodes, SuffixMatches& suffixes, std::u16stri
 std::int32_t GetNodePointer(QueryContext& context, std::int32_t nBegNode, std::int32_t nEndNode,
                             std::int16_t nCount, std::u16string_view cElement,
                             std::u16string_view cAttribute, const Variant& cValue) {
-  const String wanted = OptionalText(cValue);
+  const String wanted = OptionalText(cValue, "cValue");
   const NodeTable& nodes = context.nodes;
   const std::int64_t first = nBegNode <= 0 ? 1 : nBegNode;
   const std::int64_t last = nEndNode <= 0 ? nodes.Count() : nEndNode;
@@ -64,7 +76,7 @@ std::int32_t GetNodePointer(QueryContext& context, std::int32_t nBegNode, std::i
 String NodeValue(QueryContext& context, std::int32_t nBegNode, std::int32_t nEndNode,
                  std::int16_t nCount, std::u16string_view cElement, std::u16string_view cAttribute,
                  const Variant& vDefault) {
-  String fallback = OptionalText(vDefault);
+  String fallback = OptionalText(vDefault, "vDefault");
   if (GetNodePointer(context, nBegNode, nEndNode, nCount, cElement, cAttribute,
                      Variant::Missing()) <= 0) {
     return fallback;

@@ -150,10 +150,18 @@ TEST(KeywordTable, FullTableFailsEveryCallAfterItsEffect) {
   EXPECT_TRUE(testing::FailsWith(ErrorKind::Overflow, [&] { table.FindKeywordValue(u"k2"); }));
   EXPECT_EQ(table.Entry(2).nNextValue, 2);  // advanced before the failure
 
-  EXPECT_TRUE(
-      testing::FailsWith(ErrorKind::Overflow, [&] { table.SetKeywordValue(u"new", u"n"); }));
+  // Each failure names the key it was called with.
+  const std::optional<Error> set = testing::Caught([&] { table.SetKeywordValue(u"new", u"n"); });
+  ASSERT_TRUE(set.has_value());
+  EXPECT_EQ(set->kind(), ErrorKind::Overflow);
+  EXPECT_EQ(set->context().key, "new");
   EXPECT_EQ(table.Count(), 32767);
-  EXPECT_TRUE(testing::FailsWith(ErrorKind::Overflow, [&] { table.FindKeywordValue(u"new"); }));
+  const std::optional<Error> found = testing::Caught([&] { table.FindKeywordValue(u"ne\u00fc"); });
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(found->kind(), ErrorKind::Overflow);
+  EXPECT_EQ(found->context().key, "ne\xc3\xbc");
+  EXPECT_STREQ(found->what(),
+               "Overflow: key \"ne\xc3\xbc\": keyword table scan passes entry 32767");
 
   table.ClearKeywordTable();
   table.SetKeywordValue(u"new", u"n");

@@ -5,6 +5,8 @@
 #include "support/fails_with.hpp"
 #include "support/fixed_clock.hpp"
 
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -284,6 +286,111 @@ TEST(TemplateBuilder, PositionLimitsWithinALine) {
   EXPECT_TRUE(testing::FailsWith(ErrorKind::InvalidArgument, [&] {
     t.Build(u"", StringArray::Lines({u"[gone=]" + At(40000, u"[")}));
   }));
+}
+
+// A failure names the template line being expanded and, where it lies in the line, the
+// position: the character past the 16-bit limit, or the "[" of the placeholder that failed,
+// whose key it names as well.
+TEST(TemplateBuilder, FailuresNameTheirLinePositionAndKey) {
+  struct Case {
+    const char* label;
+    StringArray templ;
+    Variant retain;
+    ErrorKind kind;
+    std::optional<std::int32_t> line, position;
+    std::optional<std::string> key, argument;
+  };
+  const String tooLong(32767, u'x');
+  const Variant missing = Variant::Missing();
+  const Case cases[] = {
+      {"removed attribute at the start",
+       StringArray::Lines({u"a", u"BODY", u"[ID=]"}),
+       missing,
+       ErrorKind::InvalidArgument,
+       3,
+       1,
+       ".ID",
+       {}},
+      {"value too long to encode",
+       StringArray::Lines({u"<Query a>x[Note]"}),
+       missing,
+       ErrorKind::Overflow,
+       1,
+       11,
+       "Query.Note",
+       {}},
+      {"< at 32767",
+       StringArray::Lines({u"a", At(32767, u"<")}),
+       missing,
+       ErrorKind::Overflow,
+       2,
+       32767,
+       {},
+       {}},
+      {"space at 32768",
+       StringArray::Lines({u"<" + At(32767, u" ")}),
+       missing,
+       ErrorKind::Overflow,
+       1,
+       32768,
+       {},
+       {}},
+      {"] at 32768",
+       StringArray::Lines({At(32766, u"[k]")}),
+       missing,
+       ErrorKind::Overflow,
+       1,
+       32768,
+       {},
+       {}},
+      {"[ at 32767 after a placeholder",
+       StringArray::Lines({u"[k]" + At(32764, u"[k]")}),
+       missing,
+       ErrorKind::Overflow,
+       1,
+       32767,
+       {},
+       {}},
+      {"unreadable bRetainFormat",
+       StringArray::Lines({u"BODY", u"a"}),
+       Variant(u"maybe"),
+       ErrorKind::Conversion,
+       2,
+       {},
+       {},
+       "bRetainFormat"},
+      {"lower bound above 1", StringArray(2, {u"a"}), missing, ErrorKind::Index, 1, {}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Tables t;
+    t.keywords.SetKeywordValue(u".k", u"v|w");
+    t.keywords.SetKeywordValue(u"Query.Note", tooLong);
+    const std::optional<Error> error = testing::Caught([&] { t.Build(u"", c.templ, c.retain); });
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->kind(), c.kind) << error->what();
+    EXPECT_EQ(error->context().templateLine, c.line);
+    EXPECT_EQ(error->context().templatePosition, c.position);
+    EXPECT_EQ(error->context().key, c.key);
+    EXPECT_EQ(error->context().argument, c.argument);
+  }
+
+  // The time stamp fails before any line: the key, and no line.
+  Tables t;
+  t.clock.zone = {1, 32767, 1, 0};
+  const std::optional<Error> stamp =
+      testing::Caught([&] { t.Build(u"", StringArray::Lines({u"x"})); });
+  ASSERT_TRUE(stamp.has_value());
+  EXPECT_FALSE(stamp->context().templateLine.has_value());
+
+  Tables one;
+  const std::optional<Error> removed = testing::Caught([&] {
+    one.Build(u"", StringArray::Lines({u"x", u"[ID=]"}));
+  });
+  ASSERT_TRUE(removed.has_value());
+  EXPECT_STREQ(removed->what(),
+               "Invalid procedure call or argument: template line 2, position 1, key \".ID\": no "
+               "character before a removed attribute");
 }
 
 TEST(TemplateBuilder, LongLinesExpandExactly) {

@@ -56,6 +56,12 @@ TEST(Error, NamesItsPlaceInOneLineAndKeepsThePlaceNearestTheFailure) {
                "Subscript out of range: key \"JMF.ID\", input line 40000, position 12");
   EXPECT_FALSE(input.context().byteOffset.has_value());
   EXPECT_FALSE(input.context().argument.has_value());
+
+  // A key may hold any character; the description stays one line, the field keeps the key.
+  Error key(ErrorKind::Overflow);
+  key.ForKey("a\nb\tc\x01\xc3\xbc");
+  EXPECT_STREQ(key.what(), "Overflow: key \"a\\nb\\tc\\x01\xc3\xbc\"");
+  EXPECT_EQ(key.context().key, "a\nb\tc\x01\xc3\xbc");
 }
 
 }  // namespace

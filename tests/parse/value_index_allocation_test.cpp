@@ -2,26 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <new>
 #include <string>
 
-// Every allocation of this program goes through here, so that one of them can be made to fail.
-namespace {
-long allocationsLeft = -1;  // -1: none fails
-}  // namespace
-
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  if (allocationsLeft >= 0 && allocationsLeft-- == 0) return nullptr;
-  return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new(std::size_t size) {
-  if (void* p = operator new(size, std::nothrow)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+#include "support/failing_allocator.hpp"
 
 namespace pelm {
 namespace {
@@ -40,13 +24,14 @@ TEST(ValueIndexAllocation, AFailedBuildIsNotUsed) {
     ASSERT_EQ(object.GetNodePointer(0, 0, 1, u"JMF.Item", u"ID", u"k1"), 2);
 
     bool failed = false;
-    allocationsLeft = failAt;
-    try {
-      object.GetNodePointer(0, 0, 1, u"JMF.Item", u"ID", u"k2");
-    } catch (const std::bad_alloc&) {
-      failed = true;
+    {
+      testing::FailingAllocation failing(failAt);
+      try {
+        object.GetNodePointer(0, 0, 1, u"JMF.Item", u"ID", u"k2");
+      } catch (const std::bad_alloc&) {
+        failed = true;
+      }
     }
-    allocationsLeft = -1;
     for (int n = 1; n <= 60; n += 7) {
       EXPECT_EQ(
           object.GetNodePointer(0, 0, 1, u"JMF.Item", u"ID", FromUtf8("k" + std::to_string(n))),

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace pelm::testing {
 
 // Whether the call throws a pelm::Error of the kind: EXPECT_TRUE(FailsWith(kind, [&] { ... })).
@@ -19,6 +21,17 @@ template <class F>
     return ::testing::AssertionFailure() << "not a pelm::Error: " << e.what();
   }
   return ::testing::AssertionFailure() << "no error";
+}
+
+// The pelm::Error the call throws, to read its context; none when it throws none.
+template <class F>
+std::optional<Error> Caught(F&& call) {
+  try {
+    call();
+  } catch (const Error& e) {
+    return e;
+  }
+  return std::nullopt;
 }
 
 }  // namespace pelm::testing
