@@ -87,7 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzedDataProvider in(data, size);
   PELMXML xml(fuzz::MakeFixedClock());
   for (int call = 0; call < 32 && in.remaining_bytes() > 0; ++call) {
-    const Operation& operation = kOperations[in.ConsumeIntegralInRange<std::size_t>(0, 12)];
+    const Operation& operation =
+        kOperations[in.ConsumeIntegralInRange<std::size_t>(0, kOperations.size() - 1)];
     std::vector<Argument> arguments(
         in.ConsumeIntegralInRange<std::size_t>(0, operation.parameterCount + 1u));
     for (Argument& argument : arguments) argument = ArgumentFrom(in);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <new>
@@ -426,7 +427,12 @@ TEST(AllocationSweep, BytesInAndOut) {
   steps.push_back(Do("GetNodePointer", [](PELMXML& x) {
     return Number(x.GetNodePointer(0, 0, 1, u"*Item", u"ID", Variant(u"b")));
   }));
-  add("AddInputBytes again", message);
+  const std::string file = ::testing::TempDir() + "allocation_sweep_message.xml";
+  std::ofstream(file, std::ios::binary) << message;
+  steps.push_back(Do("AddInputFile", [file](PELMXML& x) {
+    x.AddInputFile(file);
+    return Result{};
+  }));
   steps.push_back(Do("Parse", [](PELMXML& x) {
     x.Parse();
     return Result{};
