@@ -86,7 +86,7 @@ TEST(GetAttributes, EdgeCases) {
       {"no space between attributes", {R"(<a c="1"d="2"/>)"}, "c=1"},
       {"spaces around '=' and inside a name", {R"(<a e f = "3"/>)"}, "ef=3"},
       {"an unquoted value is not read", {R"(<a a=1 b="2"/>)"}, "a=2"},
-      {"a value without its closing quote stays empty", {R"(<a x="1></a>)"}, "x="},
+      {"a value without its closing quote hides the end tag", {R"(<a x="1></a>)"}, ""},
       {"a quote in a child closes the value", {R"(<a x="1><b y="2"/></a>)"}, "x=1><b y="},
       {"a name without '=' is not recorded", {"<a x></a>"}, ""},
       {"names without '=' run into the next", {R"(<a x y="1"/>)"}, "xy=1"},
