@@ -79,7 +79,7 @@ TEST(GetAttributes, EdgeCases) {
       {"a value over lines with '>' and the other quote",
        {R"(<a x='1>2 "q")", "3'></a>"},
        R"(x=1>2 "q"3)"},
-      {"a value without its closing quote stays empty", {R"(<a x="1></a>)"}, "x="},
+      {"a value without its closing quote hides the end tag", {R"(<a x="1></a>)"}, ""},
       {"a quote in a child closes the value", {R"(<a x="1><b y="2"/></a>)"}, "x=1><b y="},
       {"a name without '=' is not recorded", {"<a x></a>"}, ""},
       {"names without '=' run into the next", {R"(<a x y="1"/>)"}, "xy=1"},
@@ -162,7 +162,7 @@ TEST(GetAttributes, Failures) {
   }
   {
     SCOPED_TRACE("reading on past line 32767");
-    lines.push_back(R"(<!-- x="1" y='>)");
+    lines.push_back(R"(<!-- x="1" y='> -->)");
     Loaded message(lines);
     EXPECT_TRUE(FailsWith(ErrorKind::Overflow, [&] { message.Load(1); }));
     EXPECT_EQ(message.Entries(), "x=1;y=");

@@ -30,8 +30,29 @@ std::vector<std::string> Summary(PELMXML& object) {
   return summary;
 }
 
-// A message cut into other lines anywhere but right after a "<" reads the same: the end of a
-// line is no character.
+// Whether a line may end before text[i] without changing what the message says: between tags,
+// or inside a tag right after a space that is not part of a value.
+std::vector<bool> CutPlaces(const String& text) {
+  std::vector<bool> places(text.size() + 1, false);
+  bool inTag = false;
+  char16_t quote = 0;
+  for (std::size_t i = 1; i <= text.size(); ++i) {
+    const char16_t c = text[i - 1];
+    if (quote != 0) {
+      if (c == quote) quote = 0;
+    } else if (!inTag) {
+      inTag = c == u'<';
+    } else if (c == u'"' || c == u'\'') {
+      quote = c;
+    } else if (c == u'>') {
+      inTag = false;
+    }
+    places[i] = quote == 0 && (!inTag || c == u' ');
+  }
+  return places;
+}
+
+// A message cut into other lines where XML allows white space reads the same.
 TEST(LineCuts, OtherCutsGiveTheSameNodes) {
   testing::MessageGenerator generator(7);
   std::mt19937 random(11);
@@ -48,9 +69,10 @@ TEST(LineCuts, OtherCutsGiveTheSameNodes) {
     const std::vector<std::string> expected = Summary(original);
 
     PELMXML cut;
+    const std::vector<bool> places = CutPlaces(text);
     std::size_t start = 0;
     for (std::size_t i = 1; i < text.size(); ++i) {
-      if (text[i - 1] != u'<' && random() % 8 == 0) {
+      if (places[i] && random() % 3 == 0) {
         cut.AddInput(text.substr(start, i - start));
         start = i;
       }

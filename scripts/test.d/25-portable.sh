@@ -1,0 +1,9 @@
+# The parser built without its vector code paths: the scanner's reference-model, line-cut and
+# libexpat tests, so that the portable path stays right.
+set -euo pipefail
+source scripts/lib.sh
+need_packages cmake g++ make libgtest-dev libgmock-dev pkgconf tzdata libexpat1-dev
+step "build (preset portable)"
+cmake --preset portable
+cmake --build --preset portable -j "$(jobs_count)"
+run_ctest --preset portable -j "$(jobs_count)"
