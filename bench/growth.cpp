@@ -62,6 +62,17 @@ std::vector<String> Wrapped(std::vector<String> inner) {
 }
 
 const std::vector<Shape> kShapes = {
+    {"dotted names", 2000,
+     [](int n) {
+       std::vector<String> lines;
+       for (int i = 0; i < n; ++i) lines.push_back(u"<a.b.c.d.e ID=\"" + Decimal(i) + u"\"/>");
+       return Reading(Wrapped(std::move(lines)), [n](PELMXML& xml) {
+         // Each sibling has the path of the first.
+         if (xml.GetNodePointer(0, 0, 1, u"Root.a.b.c.d.e", u"ID", Decimal(n - 1)) != n + 1) {
+           std::abort();
+         }
+       });
+     }},
     {"deep nesting", 2000,
      [](int n) {
        std::vector<String> lines;
