@@ -55,7 +55,8 @@ const char16_t* const kFragments[] = {
     u"a", u"b", u"JMF", u"Query", u"Param", u"Name", u"NAME", u"FileName",
     u"a.b", u".", u"x.", u".y", u"<a>", u"</a>", u"<a/>", u"<b ", u"<?pi?>", u"<?xml ",
     u" Name=\"A\"", u" Value='1'", u" Type=\"X\"", u" k=\"\"", u" e f = \"3\"", u"c=\"1\"d=\"2\"",
-    u"&amp;", u"&", u";", u"&lt;x;", u"&quot;", u"text", u"\u00e9", u"\u4e2d", u"{", u"}"};
+    u"&amp;", u"&", u";", u"&lt;x;", u"&quot;", u"text", u"\u00e9", u"\u4e2d", u"{", u"}",
+    u"&apos;", u"&#65;", u"&#x1F600;", u"&#10;", u"\r\n"};
 // clang-format on
 
 class Trial {

@@ -301,55 +301,66 @@ const NodeEntry& ReferenceModel::NodeSlot(std::int32_t i) const {
 void ReferenceModel::GetAttributes(std::int32_t nNode) {
   const NodeEntry node = NodeSlot(nNode);
   attributes_.clear();
-  const std::int16_t endLine = Narrow16(node.nEndLine);
-  const std::int16_t begLine = Narrow16(node.nBegLine);
   char state = '0';
   String name;
   String value;
-  for (std::int16_t l = begLine; l <= endLine; l = Plus(l, 1)) {
-    if (l < 0 || l >= static_cast<std::int32_t>(lines_.size())) throw Error(ErrorKind::Index);
+  bool afterCr = false;
+  // One character of the tag; a line end comes as kNoChar.
+  const auto read = [&](std::int32_t c) {
+    const bool white = c == kSpace || c == u'\t' || c == u'\r' || c == u'\n' || c == kNoChar;
+    switch (state) {
+      case '0':
+        if (white) {
+          name.clear();
+          state = '3';
+        } else if (c == u'>') {
+          return false;
+        }
+        break;
+      case '3':
+        if (white) {
+        } else if (c == u'>') {
+          return false;
+        } else if (c == u'=') {
+          Narrow16(static_cast<std::int32_t>(attributes_.size()) + 1);
+          attributes_.push_back({name, String()});
+          value.clear();
+          state = '4';
+        } else {
+          name += static_cast<char16_t>(c);
+        }
+        break;
+      case '4':
+        if (c == u'"') state = '5';
+        if (c == u'\'') state = '6';
+        afterCr = false;
+        break;
+      case '5':
+      case '6':
+        if (c == (state == '5' ? u'"' : u'\'')) {
+          attributes_.back().cAttrValue = detail::DecodeEntities(value);
+          state = '0';
+        } else if (white) {
+          // CR LF, and a CR at the end of a line, are one line end.
+          if (!(afterCr && (c == u'\n' || c == kNoChar))) value += kSpace;
+        } else {
+          value += static_cast<char16_t>(c);
+        }
+        afterCr = c == u'\r';
+        break;
+    }
+    return true;
+  };
+  for (std::int64_t l = node.nBegLine; l <= node.nEndLine; ++l) {
+    if (l < 0 || l >= static_cast<std::int64_t>(lines_.size())) throw Error(ErrorKind::Index);
+    if (l > node.nBegLine && !read(kNoChar)) return;
     const String& line = lines_[static_cast<std::size_t>(l)];
-    const std::int32_t from = l == begLine ? node.nBegPos + 1 : 1;
-    const std::int32_t to = l == endLine ? node.nEndPos : static_cast<std::int32_t>(line.size());
-    for (std::int32_t p = from; p <= to; ++p) {
-      if (p < 1 || p > static_cast<std::int32_t>(line.size())) continue;  // no character there
-      const char16_t c = line[static_cast<std::size_t>(p) - 1];
-      switch (state) {
-        case '0':
-          if (c == kSpace) {
-            name.clear();
-            state = '3';
-          } else if (c == u'>') {
-            return;
-          }
-          break;
-        case '3':
-          if (c == kSpace) {
-          } else if (c == u'>') {
-            return;
-          } else if (c == u'=') {
-            Narrow16(static_cast<std::int32_t>(attributes_.size()) + 1);
-            attributes_.push_back({name, String()});
-            value.clear();
-            state = '4';
-          } else if (c != u'\n' && c != u'\r') {
-            name += c;
-          }
-          break;
-        case '4':
-          if (c == u'"') state = '5';
-          if (c == u'\'') state = '6';
-          break;
-        case '5':
-        case '6':
-          if (c == (state == '5' ? u'"' : u'\'')) {
-            attributes_.back().cAttrValue = detail::DecodeEntities(value);
-            state = '0';
-          } else if (c != u'\n' && c != u'\r') {
-            value += c;
-          }
-          break;
-      }
+    const std::int64_t from = l == node.nBegLine ? std::int64_t{node.nBegPos} + 1 : 1;
+    const std::int64_t to =
+        l == node.nEndLine ? node.nEndPos : static_cast<std::int64_t>(line.size());
+    for (std::int64_t p = from; p <= to; ++p) {
+      if (p < 1 || p > static_cast<std::int64_t>(line.size())) continue;  // no character there
+      if (!read(line[static_cast<std::size_t>(p) - 1])) return;
     }
   }
 }
