@@ -25,6 +25,7 @@ class ElementText {
   // A tag begins: the character data before it is whole.
   void Markup(std::int16_t level) {
     if (Inside(level) && level == 1) Flush();
+    started_ = true;
     afterCr_ = false;
   }
   template <class Ch>
@@ -43,14 +44,12 @@ class ElementText {
   }
 
  private:
+  // Whether the scanner is inside the element: from its "<", the first tag told, until the
+  // depth is below it again.
   bool Inside(std::int16_t level) {
-    if (level >= 1) {
-      opened_ = !closed_;
-    } else if (opened_) {
-      opened_ = false;
-      closed_ = true;
-    }
-    return opened_;
+    if (!started_) return false;
+    if (level < 1) closed_ = true;
+    return !closed_;
   }
   template <class Ch>
   void Gather(String& to, const Ch* s, std::size_t n) {
@@ -69,7 +68,7 @@ class ElementText {
   String text_;
   String pending_;  // character data since the last tag, not decoded yet
   bool afterCr_ = false;
-  bool opened_ = false;
+  bool started_ = false;
   bool closed_ = false;
 };
 

@@ -138,6 +138,24 @@ struct TagBlock {
 };
 #endif
 
+// The last '"' in [first, last), or nullptr.
+template <class Ch>
+const Ch* LastQuote(const Ch* first, const Ch* last) {
+#if defined(__SSE2__)
+  // Most often it stands among the 16 characters before `last`, which the line holds when the
+  // tag does not begin too near the line's start.
+  if (last - first >= 16) {
+    const auto quotes = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(PackedUnits(last - 16), _mm_set1_epi8('"'))));
+    if (quotes != 0) return last - 16 + (31 - __builtin_clz(quotes));
+  }
+#endif
+  while (last != first) {
+    if (*--last == u'"') return last;
+  }
+  return nullptr;
+}
+
 // The tag scanner. Its state and items carry over from line to line; the end of a line is no
 // character, except that it ends an element name.
 //
@@ -489,6 +507,10 @@ class Scanner {
       state_ = State::Tag;
     }
   }
+  // The same for any tag: its quotes paired a block at a time.
+  template <class Ch>
+  [[gnu::noinline]] std::size_t PairTagQuotes(const Ch* s, std::size_t n, std::size_t i,
+                                              std::int32_t j, std::size_t search);
   // The same through the general path, for the tags whose quotes are not plain.
   template <class Ch>
   [[gnu::noinline]] std::size_t StepThroughTag(const Ch* s, std::size_t n, std::size_t i,
@@ -643,6 +665,34 @@ template <class Ch>
 [[gnu::always_inline]] inline std::size_t Scanner::SkipTagBody(const Ch* s, std::size_t n,
                                                                std::size_t i, std::int32_t j,
                                                                std::size_t search) {
+  if (state_ == State::Tag) {
+    // Most tags are read by looking back from their first ">", or from the line's end: when no
+    // "'" comes before it, the last '"' before it cannot open a value unless it follows "=", so
+    // it closes one or is a character, and the ">" ends the tag.
+    const Ch* stop =
+        FindEitherInLine(s + search, n - search, static_cast<Ch>(u'>'), static_cast<Ch>(u'\''));
+    if (stop == nullptr || *stop == u'>') {
+      const Ch* end = stop != nullptr ? stop : s + n;
+      const Ch* quote = LastQuote(s + i, end);
+      if (quote == nullptr || LastNotWhite(s + i, quote, significant_) != u'=') {
+        prev_ = LastNotSpace(s + i, end, prev_);
+        if (stop == nullptr) {
+          // the line ends in the tag, outside values
+          significant_ = LastNotWhite(s + i, end, significant_);
+          return n;
+        }
+        const auto at = static_cast<std::size_t>(stop - s);
+        OnStartTagGreater(j, Position(at));
+        return at + 1;
+      }
+    }
+  }
+  return PairTagQuotes(s, n, i, j, search);
+}
+
+template <class Ch>
+std::size_t Scanner::PairTagQuotes(const Ch* s, std::size_t n, std::size_t i, std::int32_t j,
+                                   std::size_t search) {
 #if defined(__SSE2__)
   // Plain values: a '"' right after "=" opens one and the next '"', not right after "=", closes
   // it. With Q those quotes of a block and R the others, the quotes are plain while they run Q,

@@ -58,6 +58,7 @@ TEST(NodeText, CharacterDataDirectlyInside) {
       {"an end tag closes the innermost node", {"<a><b>x</a>y</b>z"}, 1, "y"},
       {"the same, the inner one", {"<a><b>x</a>y</b>z"}, 2, "x"},
       {"a self-closed element", {"<r><a/>x</r>"}, 2, ""},
+      {"a self-closed element before a sibling", {"<r><a x='1'/><b>x</b></r>"}, 2, ""},
       {"a comment node", {"<r><!-- x --></r>"}, 2, ""},
       {"text after the element is not its own", {"<r><a>1</a>2<a>3</a></r>"}, 2, "1"},
       {"text on the element's lines before it", {"x<a>1</a>"}, 1, "1"},
