@@ -94,7 +94,7 @@ std::int32_t PELMXML::NodeSlotCount() const noexcept { return state_->nodes.High
 NodeEntry PELMXML::Node(std::int32_t index) const { return state_->nodes.Entry(index); }
 
 String PELMXML::NodeText(std::int32_t node) const {
-  return detail::NodeText(node, state_->nodes, state_->input);
+  return detail::NodeText(node, state_->nodes, state_->input, state_->textNodes);
 }
 
 void PELMXML::ForEachNode(

@@ -26,10 +26,11 @@ void ElementText::Flush() {
   pending_.clear();
 }
 
-String NodeText(std::int32_t nNode, const NodeTable& nodes, const InputLines& lines) {
+String NodeText(std::int32_t nNode, const NodeTable& nodes, const InputLines& lines,
+                NodeTable& subtree) {
   const NodeRecord node = nodes.Slot(nNode);
   ElementText text;
-  ReadElementText(lines, node, text);
+  ReadElementText(lines, node, text, subtree);
   return text.Take();
 }
 

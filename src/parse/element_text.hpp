@@ -73,7 +73,8 @@ class ElementText {
 };
 
 // The element text of node nNode: an index error outside the node table, and whatever reading
-// the lines fails with.
-String NodeText(std::int32_t nNode, const NodeTable& nodes, const InputLines& lines);
+// the lines fails with. The scan records the subtree's nodes again in `subtree`.
+String NodeText(std::int32_t nNode, const NodeTable& nodes, const InputLines& lines,
+                NodeTable& subtree);
 
 }  // namespace pelm::detail

@@ -823,11 +823,10 @@ void Parse(const InputLines& lines, NodeTable& nodes) {
   if (count == std::numeric_limits<std::int32_t>::max()) FailAt(count, 1, "too many input lines");
 }
 
-void ReadElementText(const InputLines& lines, const NodeRecord& node, ElementText& text) {
+void ReadElementText(const InputLines& lines, const NodeRecord& node, ElementText& text,
+                     NodeTable& subtree) {
   if (node.nBegLine < 1) return;
-  // The node's subtree is scanned afresh from its "<", where the scan was between tags; the
-  // nodes it records are not kept.
-  NodeTable subtree;
+  // The node's subtree is scanned afresh from its "<", where the scan was between tags.
   subtree.Reset(0);
   Scanner scanner(subtree, &text);
   const std::int32_t last = node.nLastNode != 0 ? node.nEndLine : lines.Count();
@@ -847,10 +846,13 @@ void ReadElementText(const InputLines& lines, const NodeRecord& node, ElementTex
     } else {
       scanner.ScanLine(line.Narrow() + skip, line.size - skip, j);
     }
-    if (text.Closed() || j >= last) return;
+    if (text.Closed() || j >= last) break;
     scanner.TellLineEnd();
     scanner.LineEnd();
   }
+  // A large subtree leaves no more than one block of room behind.
+  subtree.Reset(0);
+  subtree.ReleaseSpare();
 }
 
 }  // namespace pelm::detail

@@ -10,7 +10,9 @@ namespace pelm::detail {
 void Parse(const InputLines& lines, NodeTable& nodes);
 
 // Tells `text` what the scanner passes over from the node's "<" until the node closes, or to the
-// end of the input when it never did, by the same rules as Parse.
-void ReadElementText(const InputLines& lines, const NodeRecord& node, ElementText& text);
+// end of the input when it never did, by the same rules as Parse. The nodes of the subtree go to
+// `subtree`, which keeps one block of room for the next read.
+void ReadElementText(const InputLines& lines, const NodeRecord& node, ElementText& text,
+                     NodeTable& subtree);
 
 }  // namespace pelm::detail

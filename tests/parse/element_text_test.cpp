@@ -21,7 +21,8 @@ struct Parsed {
     for (const std::string& line : text) lines.AddInput(FromUtf8(line));
     Parse(lines, nodes);
   }
-  std::string Text(std::int32_t node) const { return ToUtf8(NodeText(node, nodes, lines)); }
+  std::string Text(std::int32_t node) { return ToUtf8(NodeText(node, nodes, lines, subtree)); }
+  NodeTable subtree;
 };
 
 TEST(NodeText, CharacterDataDirectlyInside) {
@@ -66,7 +67,7 @@ TEST(NodeText, CharacterDataDirectlyInside) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    const Parsed message(c.lines);
+    Parsed message(c.lines);
     EXPECT_EQ(message.Text(c.node), c.text);
   }
 }
@@ -85,7 +86,8 @@ TEST(NodeText, Failures) {
     EXPECT_EQ(error.context().inputPosition, 1);
   }
   const NodeTable none;
-  EXPECT_TRUE(FailsWith(ErrorKind::Index, [&] { NodeText(0, none, message.lines); }));
+  EXPECT_TRUE(
+      FailsWith(ErrorKind::Index, [&] { NodeText(0, none, message.lines, message.subtree); }));
 }
 
 TEST(NodeText, ElementsBeyondLine32767) {
@@ -93,7 +95,7 @@ TEST(NodeText, ElementsBeyondLine32767) {
   lines.front() = "<r>";
   lines[39000] = "<a>far</a>";
   lines.back() = "</r>";
-  const Parsed message(lines);
+  Parsed message(lines);
   EXPECT_EQ(message.Text(2), "far");
   std::string root = "\n";
   for (std::size_t j = 1; j + 1 < lines.size(); ++j)
