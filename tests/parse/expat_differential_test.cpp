@@ -3,6 +3,7 @@
 #include <expat.h>
 #include <gtest/gtest.h>
 
+#include "parse/markup_generator.hpp"
 #include "parse/message_generator.hpp"
 
 #include <map>
@@ -55,8 +56,9 @@ class Reference {
   std::map<std::string, int> seen_;
 };
 
+// Comments and instructions are nodes too; no element name of the messages holds "?".
 bool IsElement(const NodeEntry& node) {
-  return !node.cPath.ends_with(u"*CMT*") && !node.cPath.starts_with(u"?");
+  return !node.cPath.ends_with(u"*CMT*") && node.cPath.find(u'?') == String::npos;
 }
 
 // Every element the reference parser reports is found by its path and ordinal, with the same
@@ -208,6 +210,22 @@ TEST(ExpatDifferential, AttributesBeyondLine32767Agree) {
   for (int message = 0; message < 3; ++message) {
     SCOPED_TRACE("message " + std::to_string(message));
     ExpectAgreement(generator.Message(32767 + 5000 * static_cast<std::size_t>(message)));
+  }
+}
+
+TEST(ExpatDifferential, MarkupNamesAndWhiteSpaceAgree) {
+  testing::MarkupGenerator generator(20261226);
+  for (int message = 0; message < 400; ++message) {
+    SCOPED_TRACE("message " + std::to_string(message));
+    ExpectAgreement(generator.Message());
+  }
+}
+
+TEST(ExpatDifferential, ElementsBeyondLine32767Agree) {
+  testing::MarkupGenerator generator(32767);
+  for (int message = 0; message < 3; ++message) {
+    SCOPED_TRACE("message " + std::to_string(message));
+    ExpectAgreement(generator.Message(32767 + 4000 * static_cast<std::size_t>(message)));
   }
 }
 
