@@ -473,7 +473,8 @@ class Trial : public testing::DifferentialSession {
 // clang-format off
 const char16_t* const kDecodeFragments[] = {
     u"&", u";", u"&amp;", u"&lt;", u"&gt;", u"&quot;", u"&apos;", u"&#65;", u"&AMP;", u"&amp",
-    u"a", u" ", u"x;", u"&;", u"&&amp;", u"&amp;lt;", u"\u00e9"};
+    u"a", u" ", u"x;", u"&;", u"&&amp;", u"&amp;lt;", u"\u00e9", u"&#", u"&#x", u"0", u"9", u"A",
+    u"f", u"F", u"G", u"D800", u"10FFFF", u"110000", u"1114111", u"&#x1F600;", u"&#0;", u"&#X41;"};
 // clang-format on
 
 TEST(BuildReferenceDifferential, DecodingAgreesWithThePlainPass) {
