@@ -1,6 +1,7 @@
 #include "build/template_builder.hpp"
 
 #include <pelmxml/genlib.hpp>
+#include <pelmxml/template_line.hpp>
 
 #include "build/entities.hpp"
 #include "genlib/char_search.hpp"
@@ -13,7 +14,15 @@
 #include <optional>
 #include <vector>
 
-namespace pelm::detail {
+namespace pelm {
+
+bool IsSectionMarker(std::u16string_view line) noexcept {
+  const std::size_t first = line.find_first_not_of(u' ');
+  if (first == std::u16string_view::npos) return false;
+  return line.substr(first, line.find_last_not_of(u' ') + 1 - first) == u"BODY";
+}
+
+namespace detail {
 namespace {
 
 constexpr std::u16string_view kTimeStampKey = u"JMF.TimeStamp";
@@ -24,12 +33,6 @@ std::size_t Find(std::u16string_view line, char16_t ch, std::size_t from = 0) {
   if (from >= line.size()) return kNotFound;
   const char16_t* found = FindUnit(line.data() + from, line.size() - from, ch);
   return found == nullptr ? kNotFound : static_cast<std::size_t>(found - line.data());
-}
-
-bool IsSectionMarker(std::u16string_view line) {
-  const std::size_t first = line.find_first_not_of(u' ');
-  if (first == kNotFound) return false;
-  return line.substr(first, line.find_last_not_of(u' ') + 1 - first) == u"BODY";
 }
 
 String DeclarationLine() {
@@ -261,4 +264,5 @@ void Build(std::u16string_view cAction, const StringArray& Template, const Varia
   }
 }
 
-}  // namespace pelm::detail
+}  // namespace detail
+}  // namespace pelm
