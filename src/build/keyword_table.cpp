@@ -123,10 +123,6 @@ void KeywordTable::Store(std::u16string_view cKeyWord, std::u16string_view cKeyV
   }
 }
 
-void KeywordTable::Expect(std::uint32_t hash) const noexcept {
-  if (!buckets_.empty()) __builtin_prefetch(&buckets_[hash & (buckets_.size() - 1)]);
-}
-
 std::int32_t KeywordTable::Locate(std::u16string_view head, std::u16string_view tail,
                                   std::uint32_t hash) const noexcept {
   if (buckets_.empty()) return kAbsent;

@@ -30,13 +30,11 @@ class KeywordTable {
   // The next value for the key, or the removal marker. A failure of either names the key.
   String FindKeywordValue(std::u16string_view cKey);
 
-  // A lookup in steps, so that a caller who meets the same key again can skip the search, and
-  // one with several keys at hand can have their buckets fetched while it goes on. None of the
-  // steps but TakeValue has an effect; a place found stays valid until a key is added or the
-  // table cleared.
+  // A lookup in steps, so that a caller who meets the same key again can skip the search. None
+  // of the steps but TakeValue has an effect; a place found stays valid until a key is added or
+  // the table cleared.
   static constexpr std::int32_t kAbsent = -1;
   static std::uint32_t HashKey(std::u16string_view key) noexcept;
-  void Expect(std::uint32_t hash) const noexcept;
   // The place of the key made of head and then tail, whose HashKey is hash.
   std::int32_t Locate(std::u16string_view head, std::u16string_view tail,
                       std::uint32_t hash) const noexcept;

@@ -130,7 +130,7 @@ class LineExpander {
     } catch (const Error&) {
       failure_ = std::current_exception();
     }
-    // The buckets of all keys were asked for; now they are looked at.
+    // The keys of the placeholders found, up to a failure, are located in the table.
     const std::u16string_view prefix = std::u16string_view(key_).substr(0, prefix_);
     for (Placeholder& p : placeholders_) {
       p.located =
@@ -169,7 +169,6 @@ class LineExpander {
       key_.resize(prefix_);
       key_.append(Name(line.substr(textStart, close - textStart)));
       const std::uint32_t hash = KeywordTable::HashKey(key_);
-      keywords_.Expect(hash);
       placeholders_.push_back(
           {from, static_cast<std::size_t>(h - 1), close, KeywordTable::kAbsent, hash});
     }
