@@ -137,11 +137,6 @@ std::u16string_view KeywordTable::TakeValue(std::int32_t located) {
     std::size_t next = std::u16string_view::npos;
     result = {};
     if (slot.nextOffset != std::u16string_view::npos) {
-      // Successive lookups read a long list front to back, one piece per template line, beside
-      // other such lists: ask for the memory ahead before the lines come to it.
-      constexpr std::size_t kAhead = 256;
-      if (value.size() - slot.nextOffset > kAhead)
-        __builtin_prefetch(value.data() + slot.nextOffset + kAhead);
       const char16_t* found =
           FindUnit(value.data() + slot.nextOffset, value.size() - slot.nextOffset, u'|');
       const std::size_t bar = found == nullptr ? std::u16string_view::npos
