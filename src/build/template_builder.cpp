@@ -142,13 +142,13 @@ class LineExpander {
 
   // A start tag with a space before its ">" names the element for this and later lines.
   void TakeElementName(std::u16string_view line) {
-    const Int16 f = Position(Find(line, u'<'));
-    if (f == 0) return;
-    const std::size_t from = static_cast<std::size_t>(After(f) - 1);
-    const Int16 h = Position(Find(line, u' ', from));
-    const Int16 l = Position(Find(line, u'>', from));
-    if (h != 0 && l != 0 && h < l) {
-      element_.assign(line.substr(from, static_cast<std::size_t>(h - f - 1)));
+    const Int16 open = Position(Find(line, u'<'));
+    if (open == 0) return;
+    const std::size_t from = static_cast<std::size_t>(After(open) - 1);
+    const Int16 space = Position(Find(line, u' ', from));
+    const Int16 close = Position(Find(line, u'>', from));
+    if (space != 0 && close != 0 && space < close) {
+      element_.assign(line.substr(from, static_cast<std::size_t>(space - open - 1)));
     }
   }
 
@@ -156,21 +156,21 @@ class LineExpander {
   std::size_t FindPlaceholders(std::u16string_view line) {
     key_.assign(element_).push_back(u'.');
     prefix_ = key_.size();
-    Int16 g = 0;  // the "]" that closed the last placeholder
+    Int16 lastClose = 0;  // the "]" that closed the last placeholder
     for (;;) {
-      const std::size_t from = static_cast<std::size_t>(After(g) - 1);
-      const Int16 h = Position(Find(line, u'[', from));
-      if (h == 0) return from;
-      const std::size_t textStart = static_cast<std::size_t>(After(h) - 1);
+      const std::size_t from = static_cast<std::size_t>(After(lastClose) - 1);
+      const Int16 open = Position(Find(line, u'[', from));
+      if (open == 0) return from;
+      const std::size_t textStart = static_cast<std::size_t>(After(open) - 1);
       const std::size_t close = Find(line, u']', textStart);
       // A "[" that nothing closes stays literal text, together with the rest of the line.
       if (close == kNotFound) return from;
-      g = Position(close);
+      lastClose = Position(close);
       key_.resize(prefix_);
       key_.append(Name(line.substr(textStart, close - textStart)));
       const std::uint32_t hash = KeywordTable::HashKey(key_);
       placeholders_.push_back(
-          {from, static_cast<std::size_t>(h - 1), close, KeywordTable::kAbsent, hash});
+          {from, static_cast<std::size_t>(open - 1), close, KeywordTable::kAbsent, hash});
     }
   }
 
