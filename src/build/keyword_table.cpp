@@ -7,7 +7,7 @@
 
 namespace pelm::detail {
 
-void KeywordTable::ClearKeywordTable() noexcept {
+void KeywordTable::Clear() noexcept {
   slots_ = {};
   buckets_ = {};
 }

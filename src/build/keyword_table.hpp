@@ -25,7 +25,7 @@ struct KeywordEntry {
 // the offset of its next piece, so neither the table size nor the piece number costs time.
 class KeywordTable {
  public:
-  void ClearKeywordTable() noexcept;
+  void Clear() noexcept;
   void SetKeywordValue(std::u16string_view cKeyWord, std::u16string_view cKeyValue);
   // The next value for the key, or the removal marker. A failure of either names the key.
   String FindKeywordValue(std::u16string_view cKey);
@@ -69,7 +69,8 @@ class KeywordTable {
   // After the slots moved: a short key lives inside its string, and moved with it.
   void RepointKeys() noexcept;
 
-  // The scan counter's step past the last entry, which a table of 32767 entries cannot take.
+  // Every operation counts its way through all entries and one step past the last, in a 16-bit
+  // counter: with 32767 entries that step overflows, and the operation fails after its effect.
   void StepPastLastEntry() const;
 
   std::vector<Slot> slots_;

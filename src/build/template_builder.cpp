@@ -232,7 +232,7 @@ void Build(std::u16string_view cAction, const StringArray& Template, const Varia
   const DateTime start = clock.LocalNow();
   const Int32 upperBound = Template.UpperBound();
   if (UpperCaseSpells(cAction, "INIT")) {
-    keywords.ClearKeywordTable();
+    keywords.Clear();
     return;
   }
   if (!cAction.empty() && !UpperCaseSpells(cAction, "TYPE") && !UpperCaseSpells(cAction, "BODY")) {

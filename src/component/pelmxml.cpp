@@ -49,7 +49,7 @@ void PELMXML::Build(const String& cAction, const StringArray& Template,
 
 void PELMXML::ClearInput() { state_->input.ClearInput(); }
 
-void PELMXML::ClearKeywordTable() { state_->keywords.ClearKeywordTable(); }
+void PELMXML::ClearKeywordTable() { state_->keywords.Clear(); }
 
 void PELMXML::ClearOutput() { state_->output.ClearOutput(); }
 

@@ -49,7 +49,7 @@ TEST(KeywordTable, LookupSequence) {
     }
     EXPECT_EQ(table.Count(), step.count);
   }
-  table.ClearKeywordTable();
+  table.Clear();
   EXPECT_EQ(table.Count(), 0);
   EXPECT_EQ(table.FindKeywordValue(u"A.x"), u"*REMOVE*");
   EXPECT_TRUE(testing::FailsWith(ErrorKind::Index, [&] { table.Entry(1); }));
@@ -159,7 +159,7 @@ TEST(KeywordTable, FullTableFailsEveryCallAfterItsEffect) {
   EXPECT_STREQ(found->what(),
                "Overflow: key \"ne\xc3\xbc\": keyword table scan passes entry 32767");
 
-  table.ClearKeywordTable();
+  table.Clear();
   table.SetKeywordValue(u"new", u"n");
   EXPECT_EQ(table.FindKeywordValue(u"new"), u"n");
 }

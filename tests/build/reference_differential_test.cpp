@@ -119,7 +119,7 @@ class Trial : public testing::DifferentialSession {
       } else if (pick < 89) {
         Do("ClearKeywordTable", [&] {
           return Compare(Nothing([&] { reference_.ClearKeywordTable(); }),
-                         Nothing([&] { optimised_.keywords.ClearKeywordTable(); }),
+                         Nothing([&] { optimised_.keywords.Clear(); }),
                          Nothing([&] { object_.ClearKeywordTable(); }),
                          [&] { return Dispatch(dispatched_, u"ClearKeywordTable", {}); });
         });
