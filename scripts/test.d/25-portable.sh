@@ -1,6 +1,6 @@
 # The parser built without its vector code paths: the scanner's reference-model, line-cut and
-# libexpat tests, and the splitting of received bytes into lines, so that the portable paths stay
-# right.
+# libexpat tests, the splitting of received bytes into lines and the UTF-8 decoding, so that the
+# portable paths stay right.
 set -euo pipefail
 source scripts/lib.sh
 need_packages cmake g++ make libgtest-dev libgmock-dev pkgconf tzdata libexpat1-dev

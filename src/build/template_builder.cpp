@@ -1,10 +1,12 @@
 #include "build/template_builder.hpp"
 
 #include <pelmxml/genlib.hpp>
+#include <pelmxml/template_line.hpp>
 
 #include "build/entities.hpp"
 #include "genlib/char_search.hpp"
 #include "genlib/checked.hpp"
+#include "genlib/letter_case.hpp"
 
 #include <algorithm>
 #include <climits>
@@ -12,7 +14,15 @@
 #include <optional>
 #include <vector>
 
-namespace pelm::detail {
+namespace pelm {
+
+bool IsSectionMarker(std::u16string_view line) noexcept {
+  const std::size_t first = line.find_first_not_of(u' ');
+  if (first == std::u16string_view::npos) return false;
+  return line.substr(first, line.find_last_not_of(u' ') + 1 - first) == u"BODY";
+}
+
+namespace detail {
 namespace {
 
 constexpr std::u16string_view kTimeStampKey = u"JMF.TimeStamp";
@@ -23,27 +33,6 @@ std::size_t Find(std::u16string_view line, char16_t ch, std::size_t from = 0) {
   if (from >= line.size()) return kNotFound;
   const char16_t* found = FindUnit(line.data() + from, line.size() - from, ch);
   return found == nullptr ? kNotFound : static_cast<std::size_t>(found - line.data());
-}
-
-// The upper case of the characters whose upper case can spell an action word.
-char16_t UpperCase(char16_t c) {
-  if (c >= u'a' && c <= u'z') return static_cast<char16_t>(c - u'a' + u'A');
-  if (c == u'\u0131') return u'I';  // dotless i
-  return c;
-}
-
-bool UpperCaseEquals(std::u16string_view text, std::u16string_view word) {
-  if (text.size() != word.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (UpperCase(text[i]) != word[i]) return false;
-  }
-  return true;
-}
-
-bool IsSectionMarker(std::u16string_view line) {
-  const std::size_t first = line.find_first_not_of(u' ');
-  if (first == kNotFound) return false;
-  return line.substr(first, line.find_last_not_of(u' ') + 1 - first) == u"BODY";
 }
 
 String DeclarationLine() {
@@ -243,12 +232,11 @@ void Build(std::u16string_view cAction, const StringArray& Template, const Varia
            KeywordTable& keywords, OutputStore& output, const Clock& clock) {
   const DateTime start = clock.LocalNow();
   const Int32 upperBound = Template.UpperBound();
-  if (UpperCaseEquals(cAction, u"INIT")) {
+  if (UpperCaseSpells(cAction, "INIT")) {
     keywords.ClearKeywordTable();
     return;
   }
-  if (!cAction.empty() && !UpperCaseEquals(cAction, u"TYPE") &&
-      !UpperCaseEquals(cAction, u"BODY")) {
+  if (!cAction.empty() && !UpperCaseSpells(cAction, "TYPE") && !UpperCaseSpells(cAction, "BODY")) {
     return;
   }
   if (cAction.empty() || cAction == u"TYPE") {
@@ -276,4 +264,5 @@ void Build(std::u16string_view cAction, const StringArray& Template, const Varia
   }
 }
 
-}  // namespace pelm::detail
+}  // namespace detail
+}  // namespace pelm
