@@ -5,20 +5,16 @@
 #include <gtest/gtest.h>
 
 #include "support/fails_with.hpp"
+#include "support/number.hpp"
 
 #include <string>
 
 namespace pelm::detail {
 namespace {
 
-String Decimal(int n) {
-  const std::string digits = std::to_string(n);
-  return String(digits.begin(), digits.end());
-}
-
 // Fills the table with the keys k1 to kN.
 void Fill(KeywordTable& table, int count) {
-  for (int i = 1; i <= count; ++i) table.SetKeywordValue(u"k" + Decimal(i), u"v");
+  for (int i = 1; i <= count; ++i) table.SetKeywordValue(u"k" + testing::Number(i), u"v");
 }
 
 TEST(KeywordTable, LookupSequence) {
@@ -122,12 +118,12 @@ TEST(KeywordTable, HandsOutEveryPieceOfALongValueInOrder) {
   String value;
   for (int piece = 1; piece <= 32767; ++piece) {
     if (piece > 1) value += u'|';
-    value += Decimal(piece);
+    value += testing::Number(piece);
   }
   KeywordTable table;
   table.SetKeywordValue(u"K", value);
   for (int piece = 1; piece <= 32766; ++piece) {
-    if (table.FindKeywordValue(u"K") != Decimal(piece)) FAIL() << "piece " << piece;
+    if (table.FindKeywordValue(u"K") != testing::Number(piece)) FAIL() << "piece " << piece;
   }
   // Piece 32767 is found, but the lookup cannot step past it.
   EXPECT_TRUE(testing::FailsWith(ErrorKind::Overflow, [&] { table.FindKeywordValue(u"K"); }));

@@ -3,6 +3,7 @@
 #include "build/entities.hpp"
 #include "genlib/letter_case.hpp"
 #include "support/model_arithmetic.hpp"
+#include "support/number.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -24,11 +25,6 @@ bool AttributeMatches(const String& name, std::u16string_view pattern) {
   if (pattern.size() >= 2 && pattern.front() == u'{' && pattern.back() == u'}')
     return Lower(name) == Lower(pattern.substr(1, pattern.size() - 2));
   return name == pattern;
-}
-
-String Decimal(std::int32_t n) {
-  const std::string digits = std::to_string(n);
-  return String(digits.begin(), digits.end());
 }
 
 std::int32_t ReadDecimal(const String& piece) {
@@ -220,7 +216,7 @@ class Scan {
       pathAt_.resize(std::max<std::size_t>(pathAt_.size(), static_cast<std::size_t>(level_) + 1));
       pathAt_[static_cast<std::size_t>(level_)] = path;
     }
-    open_ = GenLib::SetPiece(open_, kDot, level_, Decimal(Plus(count_, 1)));
+    open_ = GenLib::SetPiece(open_, kDot, level_, Number(Plus(count_, 1)));
     // PushNode
     count_ = Plus(count_, 1);
     if (count_ > static_cast<std::int32_t>(nodes_.size()) - 1)
