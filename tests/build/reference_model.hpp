@@ -20,7 +20,7 @@ class BuildReferenceModel {
     std::int16_t nNextValue = 0;
   };
 
-  // The creation step: the keyword table and the sections cleared.
+  // A new model: the keyword table and the sections cleared.
   explicit BuildReferenceModel(const Clock& clock);
 
   void ClearKeywordTable();
