@@ -194,11 +194,11 @@ class Trial : public testing::DifferentialSession {
       } catch (const Error&) {
       }
       for (const auto& a : copy.Attributes()) {
-        names_.push_back(a.cAttrName);
-        String upper = a.cAttrName;
+        names_.push_back(a.name);
+        String upper = a.name;
         for (char16_t& c : upper) c = (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
         names_.push_back(u"{" + upper + u"}");
-        values_.push_back(a.cAttrValue);
+        values_.push_back(a.value);
       }
     }
     harvested_ = true;
@@ -442,10 +442,9 @@ class Trial : public testing::DifferentialSession {
     const auto& attributes = reference_.Attributes();
     std::string expected;
     std::string got;
-    for (const auto& a : attributes)
-      expected += Quote(a.cAttrName) + "=" + Quote(a.cAttrValue) + " ";
+    for (const auto& a : attributes) expected += Quote(a.name) + "=" + Quote(a.value) + " ";
     for (const auto& a : optimised_.attributes.Entries())
-      got += Quote(a.cAttrName) + "=" + Quote(a.cAttrValue) + " ";
+      got += Quote(a.name) + "=" + Quote(a.value) + " ";
     if (expected != got) Differ("attribute table", expected, got);
   }
 

@@ -334,7 +334,7 @@ void ReferenceModel::GetAttributes(std::int32_t nNode) {
       case '5':
       case '6':
         if (c == (state == '5' ? u'"' : u'\'')) {
-          attributes_.back().cAttrValue = detail::DecodeEntities(value);
+          attributes_.back().value = detail::DecodeEntities(value);
           state = '0';
         } else if (white) {
           // CR LF, and a CR at the end of a line, are one line end.
@@ -379,13 +379,13 @@ std::int32_t ReferenceModel::GetNodePointer(std::int32_t nBegNode, std::int32_t 
     if (!cAttribute.empty()) {
       const Attribute* found = nullptr;
       for (const Attribute& a : attributes_) {
-        if (AttributeMatches(a.cAttrName, cAttribute)) {
+        if (AttributeMatches(a.name, cAttribute)) {
           found = &a;
           break;
         }
       }
       if (found == nullptr) continue;
-      if (!wanted.empty() && found->cAttrValue != wanted) continue;
+      if (!wanted.empty() && found->value != wanted) continue;
     }
     remaining = Plus(remaining, -1);
     if (remaining <= 0) return static_cast<std::int32_t>(i);
@@ -400,7 +400,7 @@ String ReferenceModel::NodeValue(std::int32_t nBegNode, std::int32_t nEndNode, s
   if (GetNodePointer(nBegNode, nEndNode, nCount, cElement, cAttribute, Variant::Missing()) <= 0)
     return fallback;
   for (const Attribute& a : attributes_) {
-    if (AttributeMatches(a.cAttrName, cAttribute)) return a.cAttrValue;
+    if (AttributeMatches(a.name, cAttribute)) return a.value;
   }
   return fallback;
 }
@@ -410,7 +410,7 @@ String ReferenceModel::AttributeNames(std::int32_t nBegNode, std::int32_t nEndNo
                                       std::u16string_view cAttribute) {
   String names;
   if (GetNodePointer(nBegNode, nEndNode, nCount, cElement, cAttribute, Variant::Missing()) > 0) {
-    for (const Attribute& a : attributes_) names += (names.empty() ? u"" : u"|") + a.cAttrName;
+    for (const Attribute& a : attributes_) names += (names.empty() ? u"" : u"|") + a.name;
   }
   return names;
 }
