@@ -13,9 +13,9 @@ namespace pelm::detail {
 inline constexpr std::u16string_view kRemoveMarker = u"*REMOVE*";
 
 struct KeywordEntry {
-  String cKey;
-  String cValueList;            // one value, or several joined by "|"
-  std::int16_t nNextValue = 0;  // the piece the next lookup hands out
+  String key;
+  String values;               // one value, or several joined by "|"
+  std::int16_t nextValue = 0;  // the piece the next lookup hands out
 };
 
 // The keyword table: entries in the order their keys were first set, each handing out the
@@ -52,14 +52,14 @@ class KeywordTable {
  private:
   struct Slot {
     KeywordEntry entry;
-    std::size_t nextOffset;  // where piece nNextValue starts; npos once the pieces ran out
+    std::size_t nextOffset;  // where piece nextValue starts; npos once the pieces ran out
   };
   // The index: open addressing over the key hashes. A bucket sees its key's characters, so that
   // a lookup reads the bucket and the key, and the slot it finds only for the value.
   struct Bucket {
     std::uint32_t hash;
     std::int32_t slot;        // kAbsent for an empty bucket
-    std::u16string_view key;  // the slot's cKey, wherever the slots are now
+    std::u16string_view key;  // the slot's key, wherever the slots are now
   };
   // The index of the bucket holding the key head + tail, or of the empty bucket where it would go.
   std::size_t BucketOf(std::u16string_view head, std::u16string_view tail,

@@ -419,13 +419,11 @@ class Trial : public testing::DifferentialSession {
     for (std::int16_t i = 1; i <= reference_.KeywordCount(); ++i) {
       const auto& want = keywords[static_cast<std::size_t>(i)];
       const auto& got = optimised_.keywords.Entry(i);
-      if (got.cKey != want.cKey || got.cValueList != want.cValueList ||
-          got.nNextValue != want.nNextValue) {
-        return Differ("keyword " + std::to_string(i),
-                      Quote(want.cKey) + " " + Quote(want.cValueList) + " next " +
-                          std::to_string(want.nNextValue),
-                      Quote(got.cKey) + " " + Quote(got.cValueList) + " next " +
-                          std::to_string(got.nNextValue));
+      if (got.key != want.key || got.values != want.values || got.nextValue != want.nextValue) {
+        return Differ(
+            "keyword " + std::to_string(i),
+            Quote(want.key) + " " + Quote(want.values) + " next " + std::to_string(want.nextValue),
+            Quote(got.key) + " " + Quote(got.values) + " next " + std::to_string(got.nextValue));
       }
     }
     static constexpr detail::Section kSections[] = {detail::Section::Header, detail::Section::Body,

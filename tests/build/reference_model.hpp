@@ -15,9 +15,9 @@ namespace pelm::testing {
 class BuildReferenceModel {
  public:
   struct Keyword {
-    String cKey;
-    String cValueList;
-    std::int16_t nNextValue = 0;
+    String key;
+    String values;
+    std::int16_t nextValue = 0;
   };
 
   // A new model: the keyword table and the sections cleared.

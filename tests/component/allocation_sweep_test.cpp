@@ -282,8 +282,7 @@ TEST(AllocationSweep, KeywordTableKeepsEveryKeyOnce) {
     std::vector<std::string> seen;
     for (std::int16_t i = 1; i <= table.Count(); ++i) {
       const detail::KeywordEntry& e = table.Entry(i);
-      seen.push_back(ToUtf8(e.cKey) + "=" + ToUtf8(e.cValueList) + "@" +
-                     std::to_string(e.nNextValue));
+      seen.push_back(ToUtf8(e.key) + "=" + ToUtf8(e.values) + "@" + std::to_string(e.nextValue));
     }
     return seen;
   };
