@@ -52,9 +52,9 @@ class PELMXML_API PELMXML {
   PELMXML(const PELMXML&) = delete;
   PELMXML& operator=(const PELMXML&) = delete;
 
-  // The 13 operations, in interface order. Each throws pelm::Error on failure, and
-  // std::bad_alloc when memory runs out; nothing is rolled back, and the object stays usable
-  // with its state as the failure left it.
+  // The 13 operations, in the order of the automation server's method table. Each throws
+  // pelm::Error on failure, and std::bad_alloc when memory runs out; nothing is rolled back, and
+  // the object stays usable with its state as the failure left it.
 
   // Appends cData as the next input line, exactly as given: a line end in it stays part of the
   // line. Always returns an Empty variant. Error(Overflow) when 2147483647 lines are stored.

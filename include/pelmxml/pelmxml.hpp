@@ -5,5 +5,6 @@
 #include <pelmxml/error.hpp>
 #include <pelmxml/genlib.hpp>
 #include <pelmxml/string_array.hpp>
+#include <pelmxml/template_line.hpp>
 #include <pelmxml/text.hpp>
 #include <pelmxml/variant.hpp>

@@ -98,4 +98,29 @@ bool EqualsIgnoringCase(std::u16string_view a, std::u16string_view b) noexcept {
   return true;
 }
 
+bool EqualsIgnoringAsciiCase(std::u16string_view text, std::string_view word) noexcept {
+  const auto lower = [](char16_t c) {
+    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+  };
+  if (text.size() != word.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (lower(text[i]) != lower(static_cast<unsigned char>(word[i]))) return false;
+  }
+  return true;
+}
+
+bool UpperCaseSpells(std::u16string_view text, std::string_view word) noexcept {
+  const auto upper = [](char16_t c) -> char16_t {
+    if (c >= u'a' && c <= u'z') return static_cast<char16_t>(c - u'a' + u'A');
+    if (c == u'\u0131') return u'I';
+    if (c == u'\u017f') return u'S';
+    return c;
+  };
+  if (text.size() != word.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (upper(text[i]) != static_cast<unsigned char>(word[i])) return false;
+  }
+  return true;
+}
+
 }  // namespace pelm::detail

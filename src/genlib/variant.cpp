@@ -1,10 +1,11 @@
 #include <pelmxml/variant.hpp>
 
-#include <cctype>
+#include "genlib/letter_case.hpp"
+#include "genlib/numeric_text.hpp"
+
 #include <charconv>
 #include <cstdio>
 #include <string>
-#include <system_error>
 
 namespace pelm {
 namespace {
@@ -12,33 +13,6 @@ namespace {
 [[noreturn]] void Mismatch(const char* what) { throw Error(ErrorKind::Conversion, what); }
 
 String Ascii(std::string_view text) { return String(text.begin(), text.end()); }
-
-// Numeric text as a number, with surrounding spaces and a leading sign allowed.
-bool ParseNumber(const String& text, double& number) {
-  std::size_t begin = text.find_first_not_of(u' ');
-  if (begin == String::npos) return false;
-  std::size_t end = text.find_last_not_of(u' ') + 1;
-  std::string ascii;
-  for (std::size_t i = begin; i < end; ++i) {
-    if (text[i] > 0x7F) return false;
-    ascii.push_back(static_cast<char>(text[i]));
-  }
-  std::string_view digits = ascii;
-  bool negative = false;
-  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
-    negative = digits.front() == '-';
-    digits.remove_prefix(1);
-  }
-  // Digits or a decimal point first: "inf" and "nan" are words, not numbers.
-  if (digits.empty() ||
-      !(std::isdigit(static_cast<unsigned char>(digits.front())) || digits.front() == '.')) {
-    return false;
-  }
-  const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-  if (ec != std::errc() || ptr != digits.data() + digits.size()) return false;
-  if (negative) number = -number;
-  return true;
-}
 
 // The shortest digits that read back as the number, laid out as general formatting does: in
 // fixed notation for decimal exponents from -4 to 14, else as one digit, the rest after a point,
@@ -83,16 +57,6 @@ String DoubleText(double number) {
     out.append(digits, 0, point).append(".").append(digits, point);
   }
   return Ascii(out);
-}
-
-bool EqualsIgnoringCase(const String& text, std::string_view word) {
-  if (text.size() != word.size()) return false;
-  for (std::size_t i = 0; i < word.size(); ++i) {
-    char16_t c = text[i];
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    if (c != static_cast<char16_t>(word[i])) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -197,10 +161,9 @@ bool ToTruth(const Variant& value) {
       Mismatch("a date has no truth value");
     case Variant::Type::String: {
       const String& text = value.AsString();
-      if (EqualsIgnoringCase(text, "true")) return true;
-      if (EqualsIgnoringCase(text, "false")) return false;
-      double number = 0;
-      if (ParseNumber(text, number)) return number != 0.0;
+      if (detail::EqualsIgnoringAsciiCase(text, "true")) return true;
+      if (detail::EqualsIgnoringAsciiCase(text, "false")) return false;
+      if (const auto number = detail::NumberFromText(text)) return *number != 0.0;
       Mismatch("text is neither True, False nor a number");
     }
   }

@@ -14,14 +14,14 @@
 
 namespace pelm::detail {
 
-void AttributeTable::Add(std::u16string_view cAttrName) {
+void AttributeTable::Add(std::u16string_view name) {
   loaded_ = {};
   std::int16_t count = count_;
   Increment(count, "more than 32767 attributes");
   if (static_cast<std::size_t>(count) > entries_.size()) entries_.emplace_back();
   AttributeEntry& entry = entries_[static_cast<std::size_t>(count) - 1];
-  entry.cAttrName.assign(cAttrName);
-  entry.cAttrValue.clear();
+  entry.name.assign(name);
+  entry.value.clear();
   count_ = count;
 }
 
@@ -34,7 +34,7 @@ bool NameMatches(std::u16string_view name, std::u16string_view pattern) {
 
 const AttributeEntry* FirstMatch(const AttributeTable& table, std::u16string_view pattern) {
   for (const AttributeEntry& entry : table.Entries()) {
-    if (NameMatches(entry.cAttrName, pattern)) return &entry;
+    if (NameMatches(entry.name, pattern)) return &entry;
   }
   return nullptr;
 }

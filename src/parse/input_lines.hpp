@@ -19,7 +19,7 @@ namespace pelm::detail {
 // kReadAhead bytes after a line's text can always be read, so that the scanners look at whole
 // blocks near its end; they belong to no character of the line.
 struct LineText {
-  static constexpr std::size_t kReadAhead = 64;
+  static constexpr std::size_t kReadAhead = 32;
 
   const void* data = nullptr;
   std::size_t size = 0;

@@ -107,21 +107,17 @@ inline __m128i PackedUnits(const unsigned char* chars) {
 
 #if defined(__SSE2__)
 // Where a block of a start tag holds the characters that the scanner looks for there, one bit a
-// character: 64 characters of an 8-bit line, 32 of a 16-bit one (what the read-ahead allows).
+// character: 32 characters of an 8-bit line, 16 of a 16-bit one (what the read-ahead allows).
 template <class Ch>
 struct TagBlock {
-  static constexpr std::size_t kSize = sizeof(Ch) == 1 ? 64 : 32;
+  static constexpr std::size_t kSize = sizeof(Ch) == 1 ? 32 : 16;
   std::uint64_t quotes = 0;  // '"'
   std::uint64_t equals = 0;  // "="
   std::uint64_t stops = 0;   // "'" and ">"
 
   explicit TagBlock(const Ch* chars) {
     Add(PackedUnits(chars), 0);
-    Add(PackedUnits(chars + 16), 16);
-    if constexpr (kSize == 64) {
-      Add(PackedUnits(chars + 32), 32);
-      Add(PackedUnits(chars + 48), 48);
-    }
+    if constexpr (kSize == 32) Add(PackedUnits(chars + 16), 16);
   }
 
  private:

@@ -35,7 +35,7 @@ PathId PathTable::FindChild(PathId parent, std::u16string_view piece,
     const PathId id = slots_[slot];
     if (id == kNone) return kNone;
     const Entry& entry = entries_[id];
-    if (entry.parent == parent && SameText(LastPiece(entry), piece)) return id;
+    if (entry.parent == parent && SameUnits(LastPiece(entry), piece)) return id;
   }
 }
 

@@ -2,32 +2,16 @@
 
 #include <pelmxml/text.hpp>
 
+#include "genlib/char_search.hpp"
+
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 #include <vector>
 
 namespace pelm::detail {
 
 using PathId = std::uint32_t;
-
-// Equality of two short texts, four characters at a time.
-inline bool SameText(std::u16string_view a, std::u16string_view b) noexcept {
-  if (a.size() != b.size()) return false;
-  std::size_t i = 0;
-  for (; i + 4 <= a.size(); i += 4) {
-    std::uint64_t x;
-    std::uint64_t y;
-    std::memcpy(&x, a.data() + i, sizeof x);
-    std::memcpy(&y, b.data() + i, sizeof y);
-    if (x != y) return false;
-  }
-  for (; i < a.size(); ++i) {
-    if (a[i] != b[i]) return false;
-  }
-  return true;
-}
 
 // The distinct element paths of a node table, each stored once as its last piece and the path
 // before it, so that a path costs its last piece however deep it lies and two nodes with the
@@ -47,7 +31,7 @@ class PathTable {
   PathId Child(PathId parent, std::u16string_view piece) {
     PathId& recent = recent_[RecentSlot(parent, piece)];
     if (recent == kNone || entries_[recent].parent != parent ||
-        !SameText(LastPiece(entries_[recent]), piece)) {
+        !SameUnits(LastPiece(entries_[recent]), piece)) {
       recent = FindOrAdd(parent, piece);
     }
     return recent;

@@ -8,6 +8,7 @@
 #include "build/reference_model.hpp"
 #include "build/template_builder.hpp"
 #include "component/dispatch.hpp"
+#include "support/differential_session.hpp"
 #include "support/fixed_clock.hpp"
 #include "support/outcome.hpp"
 
@@ -58,22 +59,6 @@ Outcome Dispatch(PELMXML& object, std::u16string_view name,
   }
 }
 
-std::string Describe(const Variant& v) {
-  if (v.IsMissing()) return "missing";
-  switch (v.type()) {
-    case Variant::Type::Null:
-      return "null";
-    case Variant::Type::Empty:
-      return "empty";
-    case Variant::Type::Error:
-      return "an error value";
-    case Variant::Type::Date:
-      return "a date";
-    default:
-      return Quote(ToText(v)) + " (type " + std::to_string(static_cast<int>(v.type())) + ")";
-  }
-}
-
 // clang-format off
 const char16_t* const kElements[] = {u"", u"Query", u"Item", u"JMF", u"Note", u"A", u"<x", u"q"};
 const char16_t* const kNames[] = {
@@ -95,10 +80,10 @@ const char16_t* const kFragments[] = {
     u"<a.b ", u"\r\n", u"[a|b]"};
 // clang-format on
 
-class Trial {
+class Trial : public testing::DifferentialSession {
  public:
   explicit Trial(std::uint32_t seed)
-      : random_(seed),
+      : DifferentialSession(seed),
         objectClock_(std::make_shared<FixedClock>()),
         dispatchedClock_(std::make_shared<FixedClock>()),
         reference_(referenceClock_),
@@ -108,7 +93,7 @@ class Trial {
   }
 
   // Runs one generated session; false after the first difference.
-  bool Session() {
+  bool Run() {
     // Now and then a message that passes 32767 lines, and reads about where its running totals
     // pass the limit; the lines' lookups take the cursor of their key to its limit too.
     if (OneIn(100)) {
@@ -134,7 +119,7 @@ class Trial {
       } else if (pick < 89) {
         Do("ClearKeywordTable", [&] {
           return Compare(Nothing([&] { reference_.ClearKeywordTable(); }),
-                         Nothing([&] { optimised_.keywords.ClearKeywordTable(); }),
+                         Nothing([&] { optimised_.keywords.Clear(); }),
                          Nothing([&] { object_.ClearKeywordTable(); }),
                          [&] { return Dispatch(dispatched_, u"ClearKeywordTable", {}); });
         });
@@ -156,8 +141,6 @@ class Trial {
   }
 
  private:
-  std::size_t Below(std::size_t n) { return random_() % n; }
-  bool OneIn(std::size_t n) { return Below(n) == 0; }
   template <class T, std::size_t N>
   T Pick(T (&pool)[N]) {
     return pool[Below(N)];
@@ -170,11 +153,11 @@ class Trial {
     static const std::int32_t kBiases[] = {0, -60, 60, 330, -345, -720, 840};
     const TimeZoneInfo zone{static_cast<std::int32_t>(Below(4)), Pick(kBiases), 0,
                             OneIn(2) ? -60 : 0};
-    log_.push_back("clock " + std::to_string(now.year) + "-" + std::to_string(now.month) + "-" +
-                   std::to_string(now.day) + " " + std::to_string(now.hour) + ":" +
-                   std::to_string(now.minute) + ":" + std::to_string(now.second) + " zone " +
-                   std::to_string(zone.answer) + " " + std::to_string(zone.Bias) + " " +
-                   std::to_string(zone.DaylightBias));
+    Note("clock " + std::to_string(now.year) + "-" + std::to_string(now.month) + "-" +
+         std::to_string(now.day) + " " + std::to_string(now.hour) + ":" +
+         std::to_string(now.minute) + ":" + std::to_string(now.second) + " zone " +
+         std::to_string(zone.answer) + " " + std::to_string(zone.Bias) + " " +
+         std::to_string(zone.DaylightBias));
     for (FixedClock* clock :
          {&referenceClock_, &optimised_.clock, objectClock_.get(), dispatchedClock_.get()}) {
       clock->now = now;
@@ -425,15 +408,7 @@ class Trial {
     return expected;
   }
 
-  void Do(const std::string& call, const std::function<Outcome()>& step) {
-    if (!ok_) return;
-    log_.push_back(call);
-    const Outcome outcome = step();
-    log_.back() += " -> " + Describe(outcome);
-    CompareTables();
-  }
-
-  void CompareTables() {
+  void CompareTables() override {
     if (!ok_) return;
     const auto& keywords = reference_.Keywords();
     if (optimised_.keywords.Count() != reference_.KeywordCount() ||
@@ -444,13 +419,11 @@ class Trial {
     for (std::int16_t i = 1; i <= reference_.KeywordCount(); ++i) {
       const auto& want = keywords[static_cast<std::size_t>(i)];
       const auto& got = optimised_.keywords.Entry(i);
-      if (got.cKey != want.cKey || got.cValueList != want.cValueList ||
-          got.nNextValue != want.nNextValue) {
-        return Differ("keyword " + std::to_string(i),
-                      Quote(want.cKey) + " " + Quote(want.cValueList) + " next " +
-                          std::to_string(want.nNextValue),
-                      Quote(got.cKey) + " " + Quote(got.cValueList) + " next " +
-                          std::to_string(got.nNextValue));
+      if (got.key != want.key || got.values != want.values || got.nextValue != want.nextValue) {
+        return Differ(
+            "keyword " + std::to_string(i),
+            Quote(want.key) + " " + Quote(want.values) + " next " + std::to_string(want.nextValue),
+            Quote(got.key) + " " + Quote(got.values) + " next " + std::to_string(got.nextValue));
       }
     }
     static constexpr detail::Section kSections[] = {detail::Section::Header, detail::Section::Body,
@@ -486,16 +459,6 @@ class Trial {
     }
   }
 
-  void Differ(const std::string& what, const std::string& expected, const std::string& got) {
-    if (!ok_) return;
-    ok_ = false;
-    std::ostringstream out;
-    out << what << " differs\n  expected " << expected << "\n  got      " << got << "\nsession:\n";
-    for (const std::string& call : log_) out << "  " << call << "\n";
-    ADD_FAILURE() << out.str();
-  }
-
-  std::mt19937 random_;
   FixedClock referenceClock_;
   std::shared_ptr<FixedClock> objectClock_;
   std::shared_ptr<FixedClock> dispatchedClock_;
@@ -503,8 +466,6 @@ class Trial {
   Optimised optimised_;
   PELMXML object_;
   PELMXML dispatched_;  // called through the automation boundary
-  std::vector<std::string> log_;
-  bool ok_ = true;
 };
 
 // clang-format off
@@ -535,11 +496,7 @@ TEST(BuildReferenceDifferential, DecodingAgreesWithThePlainPass) {
 }
 
 TEST(BuildReferenceDifferential, GeneratedSessionsAgreeWithThePlainAlgorithms) {
-  int failures = 0;
-  for (std::uint32_t seed = 1; seed <= 800 && failures < 3; ++seed) {
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    if (!Trial(seed).Session()) ++failures;
-  }
+  testing::RunSessions<Trial>(800);
 }
 
 }  // namespace

@@ -113,9 +113,9 @@ void BuildReferenceModel::SetKeywordValue(std::u16string_view cKeyWord,
   bool found = false;
   for (std::int16_t i = 1; i <= n; i = Plus<std::int16_t>(i, 1)) {
     Keyword& entry = keywords_[static_cast<std::size_t>(i)];
-    if (entry.cKey == cKeyWord) {
-      entry.cValueList = String(cKeyValue);
-      entry.nNextValue = 1;
+    if (entry.key == cKeyWord) {
+      entry.values = String(cKeyValue);
+      entry.nextValue = 1;
       found = true;
     }
   }
@@ -123,9 +123,9 @@ void BuildReferenceModel::SetKeywordValue(std::u16string_view cKeyWord,
     nKeywordCount_ = Plus<std::int16_t>(nKeywordCount_, 1);
     keywords_.resize(static_cast<std::size_t>(nKeywordCount_) + 1);
     Keyword& entry = keywords_[static_cast<std::size_t>(nKeywordCount_)];
-    entry.cKey = String(cKeyWord);
-    entry.cValueList = String(cKeyValue);
-    entry.nNextValue = 1;
+    entry.key = String(cKeyWord);
+    entry.values = String(cKeyValue);
+    entry.nextValue = 1;
   }
 }
 
@@ -134,9 +134,9 @@ String BuildReferenceModel::FindKeywordValue(std::u16string_view cKey) {
   const std::int16_t n = nKeywordCount_;
   for (std::int16_t i = 1; i <= n; i = Plus<std::int16_t>(i, 1)) {
     Keyword& entry = keywords_[static_cast<std::size_t>(i)];
-    if (entry.cKey == cKey) {
-      result = GenLib::GetPiece(entry.cValueList, u"|", entry.nNextValue);
-      entry.nNextValue = Plus<std::int16_t>(entry.nNextValue, 1);
+    if (entry.key == cKey) {
+      result = GenLib::GetPiece(entry.values, u"|", entry.nextValue);
+      entry.nextValue = Plus<std::int16_t>(entry.nextValue, 1);
     }
   }
   return result;

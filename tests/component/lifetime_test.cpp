@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "support/fails_with.hpp"
+#include "support/number.hpp"
 
 #include <memory>
 #include <string>
@@ -14,11 +15,7 @@ namespace pelm {
 namespace {
 
 using testing::FailsWith;
-
-String Number(int n) {
-  const std::string digits = std::to_string(n);
-  return {digits.begin(), digits.end()};
-}
+using testing::Number;
 
 // Fills every table of the object, and runs a failing call of each kind that can fail midway.
 void Exercise(PELMXML& object, int n) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "support/fails_with.hpp"
+#include "support/number.hpp"
 
 #include <string>
 
@@ -12,17 +13,13 @@ namespace pelm {
 namespace {
 
 using testing::FailsWith;
+using testing::Number;
 
 String Repeat(std::u16string_view text, std::size_t times) {
   String out;
   out.reserve(text.size() * times);
   for (std::size_t i = 0; i < times; ++i) out += text;
   return out;
-}
-
-String Number(std::int64_t n) {
-  const std::string digits = std::to_string(n);
-  return {digits.begin(), digits.end()};
 }
 
 TEST(Limits, NestingReachesTheDepthLimitAndFailsOneLevelBeyond) {

@@ -78,5 +78,32 @@ TEST(LetterCase, LowerCaseIsItsOwnLowerCase) {
   }
 }
 
+// The comparisons of interface words: only ASCII letters fold in the first; in the second the
+// two other characters whose capital is ASCII count as that capital.
+TEST(LetterCase, InterfaceWords) {
+  struct Case {
+    const char* label;
+    std::u16string_view text;
+    const char* word;
+    bool ascii;  // EqualsIgnoringAsciiCase(text, word)
+    bool upper;  // UpperCaseSpells(text, word)
+  };
+  const Case cases[] = {
+      {"same case", u"BODY", "BODY", true, true},
+      {"other case", u"body", "BODY", true, true},
+      {"mixed case", u"tRuE", "true", true, false},
+      {"longer", u"BODYx", "BODY", false, false},
+      {"dotless i", u"\u0131n\u0131t", "INIT", false, true},
+      {"long s", u"\u017fet", "SET", false, true},
+      {"dotted capital I", u"\u0130NIT", "INIT", false, false},
+      {"Kelvin sign", u"\u212aey", "key", false, false},
+      {"empty", u"", "", true, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(EqualsIgnoringAsciiCase(c.text, c.word), c.ascii) << c.label;
+    EXPECT_EQ(UpperCaseSpells(c.text, c.word), c.upper) << c.label;
+  }
+}
+
 }  // namespace
 }  // namespace pelm::detail

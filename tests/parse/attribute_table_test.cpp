@@ -33,7 +33,7 @@ struct Loaded {
     std::string entries;
     for (const AttributeEntry& entry : table.Entries()) {
       if (!entries.empty()) entries += ";";
-      entries += ToUtf8(entry.cAttrName) + "=" + ToUtf8(entry.cAttrValue);
+      entries += ToUtf8(entry.name) + "=" + ToUtf8(entry.value);
     }
     return entries;
   }

@@ -10,6 +10,7 @@
 #include "parse/parser.hpp"
 #include "parse/reference_model.hpp"
 #include "parse/value_index.hpp"
+#include "support/differential_session.hpp"
 #include "support/outcome.hpp"
 
 #include <functional>
@@ -39,12 +40,6 @@ struct Optimised {
   detail::QueryContext Queries() { return {input, nodes, attributes, suffixes, index}; }
 };
 
-std::string Describe(const Variant& v) {
-  if (v.IsMissing()) return "missing";
-  if (v.type() == Variant::Type::Null) return "null";
-  return Quote(ToText(v)) + " (type " + std::to_string(static_cast<int>(v.type())) + ")";
-}
-
 // Text that exercises every row of both scanners: tag openers and closers, spaces next to tabs,
 // line ends inside tags, quotes of both kinds, entity references, names holding ".".
 // clang-format off
@@ -59,12 +54,12 @@ const char16_t* const kFragments[] = {
     u"&apos;", u"&#65;", u"&#x1F600;", u"&#10;", u"\r\n"};
 // clang-format on
 
-class Trial {
+class Trial : public testing::DifferentialSession {
  public:
-  explicit Trial(std::uint32_t seed) : random_(seed) {}
+  explicit Trial(std::uint32_t seed) : DifferentialSession(seed) {}
 
   // Runs one generated session; false after the first difference.
-  bool Session() {
+  bool Run() {
     // A new object has no node table at all, and no input store until the first line.
     if (OneIn(4)) {
       Search();
@@ -115,12 +110,6 @@ class Trial {
   }
 
  private:
-  std::size_t Below(std::size_t n) { return random_() % n; }
-  bool OneIn(std::size_t n) { return Below(n) == 0; }
-  std::int32_t Between(std::int32_t low, std::int32_t high) {
-    return low + static_cast<std::int32_t>(Below(static_cast<std::size_t>(high - low + 1)));
-  }
-
   String Line() {
     String line;
     for (std::size_t n = Below(10); n > 0; --n) {
@@ -205,11 +194,11 @@ class Trial {
       } catch (const Error&) {
       }
       for (const auto& a : copy.Attributes()) {
-        names_.push_back(a.cAttrName);
-        String upper = a.cAttrName;
+        names_.push_back(a.name);
+        String upper = a.name;
         for (char16_t& c : upper) c = (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
         names_.push_back(u"{" + upper + u"}");
-        values_.push_back(a.cAttrValue);
+        values_.push_back(a.value);
       }
     }
     harvested_ = true;
@@ -422,15 +411,7 @@ class Trial {
     return expected;
   }
 
-  void Do(const std::string& call, const std::function<Outcome()>& step) {
-    if (!ok_) return;
-    log_.push_back(call);
-    const Outcome outcome = step();
-    log_.back() += " -> " + Describe(outcome);
-    CompareTables();
-  }
-
-  void CompareTables() {
+  void CompareTables() override {
     if (!ok_) return;
     const auto& lines = reference_.InputLines();
     if (optimised_.input.HasSlots() != !lines.empty() ||
@@ -461,10 +442,9 @@ class Trial {
     const auto& attributes = reference_.Attributes();
     std::string expected;
     std::string got;
-    for (const auto& a : attributes)
-      expected += Quote(a.cAttrName) + "=" + Quote(a.cAttrValue) + " ";
+    for (const auto& a : attributes) expected += Quote(a.name) + "=" + Quote(a.value) + " ";
     for (const auto& a : optimised_.attributes.Entries())
-      got += Quote(a.cAttrName) + "=" + Quote(a.cAttrValue) + " ";
+      got += Quote(a.name) + "=" + Quote(a.value) + " ";
     if (expected != got) Differ("attribute table", expected, got);
   }
 
@@ -475,21 +455,9 @@ class Trial {
            std::to_string(e.nEndPos);
   }
 
-  void Differ(const std::string& what, const std::string& expected, const std::string& got) {
-    if (!ok_) return;
-    ok_ = false;
-    std::ostringstream out;
-    out << what << " differs\n  expected " << expected << "\n  got      " << got << "\nsession:\n";
-    for (const std::string& call : log_) out << "  " << call << "\n";
-    ADD_FAILURE() << out.str();
-  }
-
-  std::mt19937 random_;
   ReferenceModel reference_;
   Optimised optimised_;
   PELMXML object_;
-  std::vector<std::string> log_;
-  bool ok_ = true;
   bool harvested_ = false;
   std::vector<String> paths_;
   std::vector<String> names_;
@@ -498,11 +466,7 @@ class Trial {
 };
 
 TEST(ReferenceDifferential, GeneratedSessionsAgreeWithThePlainAlgorithms) {
-  int failures = 0;
-  for (std::uint32_t seed = 1; seed <= 3000 && failures < 3; ++seed) {
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    if (!Trial(seed).Session()) ++failures;
-  }
+  testing::RunSessions<Trial>(3000);
 }
 
 }  // namespace

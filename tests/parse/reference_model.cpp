@@ -3,6 +3,7 @@
 #include "build/entities.hpp"
 #include "genlib/letter_case.hpp"
 #include "support/model_arithmetic.hpp"
+#include "support/number.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -24,11 +25,6 @@ bool AttributeMatches(const String& name, std::u16string_view pattern) {
   if (pattern.size() >= 2 && pattern.front() == u'{' && pattern.back() == u'}')
     return Lower(name) == Lower(pattern.substr(1, pattern.size() - 2));
   return name == pattern;
-}
-
-String Decimal(std::int32_t n) {
-  const std::string digits = std::to_string(n);
-  return String(digits.begin(), digits.end());
 }
 
 std::int32_t ReadDecimal(const String& piece) {
@@ -220,7 +216,7 @@ class Scan {
       pathAt_.resize(std::max<std::size_t>(pathAt_.size(), static_cast<std::size_t>(level_) + 1));
       pathAt_[static_cast<std::size_t>(level_)] = path;
     }
-    open_ = GenLib::SetPiece(open_, kDot, level_, Decimal(Plus(count_, 1)));
+    open_ = GenLib::SetPiece(open_, kDot, level_, Number(Plus(count_, 1)));
     // PushNode
     count_ = Plus(count_, 1);
     if (count_ > static_cast<std::int32_t>(nodes_.size()) - 1)
@@ -338,7 +334,7 @@ void ReferenceModel::GetAttributes(std::int32_t nNode) {
       case '5':
       case '6':
         if (c == (state == '5' ? u'"' : u'\'')) {
-          attributes_.back().cAttrValue = detail::DecodeEntities(value);
+          attributes_.back().value = detail::DecodeEntities(value);
           state = '0';
         } else if (white) {
           // CR LF, and a CR at the end of a line, are one line end.
@@ -383,13 +379,13 @@ std::int32_t ReferenceModel::GetNodePointer(std::int32_t nBegNode, std::int32_t 
     if (!cAttribute.empty()) {
       const Attribute* found = nullptr;
       for (const Attribute& a : attributes_) {
-        if (AttributeMatches(a.cAttrName, cAttribute)) {
+        if (AttributeMatches(a.name, cAttribute)) {
           found = &a;
           break;
         }
       }
       if (found == nullptr) continue;
-      if (!wanted.empty() && found->cAttrValue != wanted) continue;
+      if (!wanted.empty() && found->value != wanted) continue;
     }
     remaining = Plus(remaining, -1);
     if (remaining <= 0) return static_cast<std::int32_t>(i);
@@ -404,7 +400,7 @@ String ReferenceModel::NodeValue(std::int32_t nBegNode, std::int32_t nEndNode, s
   if (GetNodePointer(nBegNode, nEndNode, nCount, cElement, cAttribute, Variant::Missing()) <= 0)
     return fallback;
   for (const Attribute& a : attributes_) {
-    if (AttributeMatches(a.cAttrName, cAttribute)) return a.cAttrValue;
+    if (AttributeMatches(a.name, cAttribute)) return a.value;
   }
   return fallback;
 }
@@ -414,7 +410,7 @@ String ReferenceModel::AttributeNames(std::int32_t nBegNode, std::int32_t nEndNo
                                       std::u16string_view cAttribute) {
   String names;
   if (GetNodePointer(nBegNode, nEndNode, nCount, cElement, cAttribute, Variant::Missing()) > 0) {
-    for (const Attribute& a : attributes_) names += (names.empty() ? u"" : u"|") + a.cAttrName;
+    for (const Attribute& a : attributes_) names += (names.empty() ? u"" : u"|") + a.name;
   }
   return names;
 }

@@ -3,6 +3,8 @@
 #include <pelmxml/error.hpp>
 #include <pelmxml/text.hpp>
 
+#include "support/number.hpp"
+
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -25,11 +27,6 @@ inline Outcome Attempt(const std::function<String()>& call) {
   } catch (const Error& e) {
     return {e.kind(), {}};
   }
-}
-
-inline String Number(std::int64_t n) {
-  const std::string digits = std::to_string(n);
-  return String(digits.begin(), digits.end());
 }
 
 // The text as a C++ literal, for failure messages; a long one is cut after its start.
