@@ -78,35 +78,65 @@ inline const char16_t* FindInLine(const char16_t* text, std::size_t size, char16
 #endif
 }
 
+#if !defined(__SSE2__)
+template <class Ch>
+const Ch* FindEitherPlainly(const Ch* text, std::size_t size, Ch a, Ch b) noexcept {
+  for (std::size_t i = 0; i < size; ++i) {
+    if (text[i] == a || text[i] == b) return text + i;
+  }
+  return nullptr;
+}
+#endif
+
 // The first `a` or `b` in [text, text + size) of a stored input line, or nullptr; it reads past
 // the end as FindInLine does.
-template <class Ch>
-inline const Ch* FindEitherInLine(const Ch* text, std::size_t size, Ch a, Ch b) noexcept {
+inline const unsigned char* FindEitherInLine(const unsigned char* text, std::size_t size,
+                                             unsigned char a, unsigned char b) noexcept {
 #if defined(__SSE2__)
-  constexpr std::size_t kStep = 16 / sizeof(Ch);
-  const auto wanted = [](Ch ch) {
-    return sizeof(Ch) == 1 ? _mm_set1_epi8(static_cast<char>(ch))
-                           : _mm_set1_epi16(static_cast<short>(ch));
-  };
-  const __m128i wa = wanted(a);
-  const __m128i wb = wanted(b);
-  for (std::size_t i = 0; i < size; i += kStep) {
+  // As FindInLine: the first 16 bytes alone, then 32 a round, which a start tag's body often
+  // needs a few of.
+  const __m128i wa = _mm_set1_epi8(static_cast<char>(a));
+  const __m128i wb = _mm_set1_epi8(static_cast<char>(b));
+  const auto at = [&](std::size_t i) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-    const __m128i either =
-        sizeof(Ch) == 1 ? _mm_or_si128(_mm_cmpeq_epi8(chunk, wa), _mm_cmpeq_epi8(chunk, wb))
-                        : _mm_or_si128(_mm_cmpeq_epi16(chunk, wa), _mm_cmpeq_epi16(chunk, wb));
-    const auto found = static_cast<unsigned>(_mm_movemask_epi8(either));
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, wa), _mm_cmpeq_epi8(chunk, wb))));
+  };
+  const unsigned near = at(0);
+  if (near != 0) {
+    const auto offset = static_cast<std::size_t>(__builtin_ctz(near));
+    return offset < size ? text + offset : nullptr;
+  }
+  for (std::size_t i = 16; i < size; i += 32) {
+    const unsigned found = at(i) | (at(i + 16) << 16);
     if (found != 0) {
-      const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(found)) / sizeof(Ch);
+      const std::size_t offset = i + static_cast<std::size_t>(__builtin_ctz(found));
+      return offset < size ? text + offset : nullptr;
+    }
+  }
+  return nullptr;
+#else
+  return FindEitherPlainly(text, size, a, b);
+#endif
+}
+
+inline const char16_t* FindEitherInLine(const char16_t* text, std::size_t size, char16_t a,
+                                        char16_t b) noexcept {
+#if defined(__SSE2__)
+  const __m128i wa = _mm_set1_epi16(static_cast<short>(a));
+  const __m128i wb = _mm_set1_epi16(static_cast<short>(b));
+  for (std::size_t i = 0; i < size; i += 8) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    const auto found = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(chunk, wa), _mm_cmpeq_epi16(chunk, wb))));
+    if (found != 0) {
+      const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(found)) / 2;
       return at < size ? text + at : nullptr;
     }
   }
   return nullptr;
 #else
-  for (std::size_t i = 0; i < size; ++i) {
-    if (text[i] == a || text[i] == b) return text + i;
-  }
-  return nullptr;
+  return FindEitherPlainly(text, size, a, b);
 #endif
 }
 
