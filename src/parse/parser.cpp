@@ -136,7 +136,7 @@ struct TagBlock {
 
 // The last '"' in [first, last), or nullptr.
 template <class Ch>
-const Ch* LastQuote(const Ch* first, const Ch* last) {
+[[gnu::always_inline]] inline const Ch* LastQuote(const Ch* first, const Ch* last) {
 #if defined(__SSE2__)
   // Most often it stands among the 16 characters before `last`, which the line holds when the
   // tag does not begin too near the line's start.
