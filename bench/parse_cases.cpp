@@ -107,8 +107,20 @@ void LessThanCount(benchmark::State& state, const Corpus& corpus) {
   CountBytes(state, corpus);
 }
 
-// What a client does with a message received as UTF-8 bytes.
+// A message received as UTF-8 bytes, handed over whole.
 void PelmEndToEnd(benchmark::State& state, const Corpus& corpus) {
+  PELMXML xml;
+  for (auto _ : state) {
+    xml.ClearInput();
+    xml.AddInputBytes(corpus.utf8);
+    xml.Parse();
+  }
+  if (xml.NodeCount() != ExpectedNodes(corpus)) state.SkipWithError("wrong node count");
+  CountBytes(state, corpus);
+}
+
+// The same message split and decoded by the client, a String a line.
+void PelmEndToEndLines(benchmark::State& state, const Corpus& corpus) {
   PELMXML xml;
   const std::string_view text = corpus.utf8;
   for (auto _ : state) {
@@ -145,6 +157,7 @@ void RegisterParseCases(std::size_t megabytes, Layout layout) {
   add("Parse", "expat", [](benchmark::State& s, Corpus& c) { ExpatParse(s, c); });
   add("Parse", "lt_count", [](benchmark::State& s, Corpus& c) { LessThanCount(s, c); });
   add("EndToEnd", "pelmxml", [](benchmark::State& s, Corpus& c) { PelmEndToEnd(s, c); });
+  add("EndToEnd", "pelmxml_lines", [](benchmark::State& s, Corpus& c) { PelmEndToEndLines(s, c); });
   add("EndToEnd", "pugixml_utf8", [](benchmark::State& s, Corpus& c) {
     PugiParse(s, c, c.utf8.data(), c.utf8.size(), pugi::encoding_auto);
   });

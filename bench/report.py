@@ -44,6 +44,7 @@ METRICS = {
 NAMES = {
     "pelmxml": "pelmxml",
     "pelmxml_warm": "pelmxml, index built",
+    "pelmxml_lines": "pelmxml, AddInput a line",
     "pugixml_utf8": "pugixml UTF-8",
     "pugixml_utf16": "pugixml UTF-16",
     "libxml2_sax2": "libxml2 SAX2",
@@ -141,6 +142,7 @@ def comparisons(values, responses):
             add(case, layout, size, "pelmxml", "expat", None, "")
         elif case == "EndToEnd":
             add(case, layout, size, "pelmxml", "pugixml_utf8", 2, ">= 2x")
+            add(case, layout, size, "pelmxml_lines", "pugixml_utf8", None, "")
         elif case == "Query":
             big = size_order(size) >= 16
             add(case, layout, size, "pelmxml", "pugixml_loop", 100 if big else None,

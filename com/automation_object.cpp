@@ -5,7 +5,10 @@
 #include "module.hpp"
 #include "variant_arguments.hpp"
 
+#include <array>
 #include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace pelm::com {
@@ -14,24 +17,58 @@ namespace {
 using detail::Argument;
 using detail::OperationId;
 
-// No exception leaves a method of the interface.
+// No exception leaves a method of the interface. Running out of memory is reported as a failed
+// operation is, through the error object for the method table and through the exception record
+// for IDispatch.
 template <class F>
-HRESULT Guarded(F body) noexcept {
+HRESULT Guarded(F body, EXCEPINFO* exception = nullptr, bool throughInvoke = false) noexcept {
   try {
     return body();
   } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
+    const detail::Outcome outcome = detail::OutOfMemory();
+    return throughInvoke ? ReportThroughExcepInfo(outcome, exception)
+                         : ReportThroughErrorObject(outcome);
   } catch (...) {
     return E_UNEXPECTED;
   }
 }
 
-Argument Text(const BSTR* text) { return Variant(FromBstr(*text)); }
-Argument Whole(const LONG* number) { return Variant(static_cast<std::int32_t>(*number)); }
-Argument Whole(const SHORT* number) { return Variant(static_cast<std::int16_t>(*number)); }
-Argument Optional(const VARIANT* value) {
+// The caller's arguments on the method table, as the dispatcher takes them: the template as the
+// interface declares it, an array of strings, and an optional argument not given as the marker
+// of one left out.
+Argument ArgumentOf(const BSTR* text) { return Variant(FromBstr(*text)); }
+Argument ArgumentOf(const LONG* number) { return Variant(static_cast<std::int32_t>(*number)); }
+Argument ArgumentOf(const SHORT* number) { return Variant(static_cast<std::int16_t>(*number)); }
+Argument ArgumentOf(SAFEARRAY* const* array) { return ArgumentFromArray(*array, VT_BSTR); }
+Argument ArgumentOf(const VARIANT* value) {
   return value == nullptr ? Argument(Variant::Missing()) : ArgumentFromVariant(*value);
 }
+
+// Only an optional argument may be left out.
+template <class T>
+bool Given(const T* argument) {
+  return std::is_same_v<T, VARIANT> || argument != nullptr;
+}
+
+// The outputs are 32-bit numbers: each goes back as far as the call set it, else as passed in.
+void WriteBack(LONG* variable, const Argument& argument) {
+  *variable = std::get<Variant>(argument).AsInt32();
+}
+template <class T>
+void WriteBack(T*, const Argument&) {}
+
+// A result of the method table: the empty value of its type until the call gives one.
+struct NoResult {};
+void ClearResult(NoResult&) {}
+void ClearResult(BSTR& result) { result = nullptr; }
+void ClearResult(LONG& result) { result = 0; }
+void ClearResult(SHORT& result) { result = 0; }
+void ClearResult(VARIANT& result) { VariantInit(&result); }
+void Store(const Variant&, NoResult&) {}
+void Store(const Variant& value, BSTR& result) { result = ToBstr(value.AsString()); }
+void Store(const Variant& value, LONG& result) { result = value.AsInt32(); }
+void Store(const Variant& value, SHORT& result) { result = value.AsInt16(); }
+void Store(const Variant& value, VARIANT& result) { StoreResult(value, result); }
 
 HRESULT LoadTypeInfo(ITypeInfo** info) {
   ITypeLib* library = nullptr;
@@ -129,169 +166,64 @@ HRESULT AutomationObject::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPA
   if (given.cArgs != 0 && given.rgvarg == nullptr) return E_INVALIDARG;
   if (result != nullptr) VariantInit(result);
 
-  return Guarded([&] {
-    // The host passes the arguments last first.
-    const UINT count = given.cArgs;
-    std::vector<Argument> arguments;
-    arguments.reserve(count);
-    const std::span<const detail::Parameter> parameters = operation->parameters();
-    for (UINT i = 0; i < count; ++i) {
-      const VARIANT& argument = given.rgvarg[count - 1 - i];
-      const bool output = i < parameters.size() && parameters[i].output;
-      arguments.push_back(output ? ArgumentFromOutput(argument) : ArgumentFromVariant(argument));
-    }
+  return Guarded(
+      [&] {
+        // The host passes the arguments last first.
+        const UINT count = given.cArgs;
+        std::vector<Argument> arguments;
+        arguments.reserve(count);
+        const std::span<const detail::Parameter> parameters = operation->parameters();
+        for (UINT i = 0; i < count; ++i) {
+          const VARIANT& argument = given.rgvarg[count - 1 - i];
+          const bool output = i < parameters.size() && parameters[i].output;
+          arguments.push_back(output ? ArgumentFromOutput(argument)
+                                     : ArgumentFromVariant(argument));
+        }
 
-    const detail::Outcome outcome = detail::Invoke(object_, *operation, arguments);
-    if (outcome.wroteOutputs) {
-      for (UINT i = 0; i < count; ++i) {
-        if (parameters[i].output) WriteOutput(given.rgvarg[count - 1 - i], arguments[i]);
-      }
-    }
-    if (result != nullptr) StoreResult(outcome.result, *result);
-    if (outcome.ok()) return S_OK;
-    // Arguments that could not be bound fail the invocation itself, as the standard dispatch does.
-    if (outcome.badArgument >= 0) {
-      if (badArgument != nullptr) *badArgument = count - 1 - static_cast<UINT>(outcome.badArgument);
-      return static_cast<HRESULT>(outcome.status);
-    }
-    if (outcome.status == detail::kStatusBadParamCount) return static_cast<HRESULT>(outcome.status);
-    return ReportThroughExcepInfo(outcome, exception);
+        const detail::Outcome outcome = detail::Invoke(object_, *operation, arguments);
+        if (outcome.wroteOutputs) {
+          for (UINT i = 0; i < count; ++i) {
+            if (parameters[i].output) WriteOutput(given.rgvarg[count - 1 - i], arguments[i]);
+          }
+        }
+        if (result != nullptr) StoreResult(outcome.result, *result);
+        if (outcome.ok()) return S_OK;
+        // Arguments that could not be bound fail the invocation itself, as the standard dispatch
+        // does.
+        if (outcome.badArgument >= 0) {
+          if (badArgument != nullptr)
+            *badArgument = count - 1 - static_cast<UINT>(outcome.badArgument);
+          return static_cast<HRESULT>(outcome.status);
+        }
+        if (outcome.status == detail::kStatusBadParamCount)
+          return static_cast<HRESULT>(outcome.status);
+        return ReportThroughExcepInfo(outcome, exception);
+      },
+      exception, true);
+}
+
+template <class Result, class... Parameters>
+HRESULT AutomationObject::CallForResult(OperationId id, Result* result,
+                                        Parameters*... parameters) noexcept {
+  if (result == nullptr || !(Given(parameters) && ...)) return E_POINTER;
+  ClearResult(*result);
+  return Guarded([&] {
+    std::array<Argument, sizeof...(Parameters)> arguments{ArgumentOf(parameters)...};
+    const detail::Operation& operation = detail::kOperations[static_cast<std::size_t>(id)];
+    const detail::Outcome outcome = detail::Invoke(object_, operation, arguments);
+    std::size_t i = 0;
+    ((operation.parameters()[i].output ? WriteBack(parameters, arguments[i]) : void(), ++i), ...);
+    Store(outcome.result, *result);
+    return outcome.ok() ? S_OK : ReportThroughErrorObject(outcome);
   });
 }
 
-HRESULT AutomationObject::CallFromTable(OperationId id, std::span<Argument> arguments,
-                                        Variant* result) noexcept {
-  const detail::Outcome outcome =
-      detail::Invoke(object_, detail::kOperations[static_cast<std::size_t>(id)], arguments);
-  if (result != nullptr) *result = outcome.result;
-  if (outcome.ok()) return S_OK;
-  return ReportThroughErrorObject(outcome);
+template <class... Parameters>
+HRESULT AutomationObject::CallFromTable(OperationId id, Parameters*... parameters) noexcept {
+  NoResult none;
+  return CallForResult(id, &none, parameters...);
 }
 
-HRESULT AutomationObject::CallForResult(OperationId id, std::span<Argument> arguments,
-                                        BSTR& result) {
-  Variant value;
-  const HRESULT hr = CallFromTable(id, arguments, &value);
-  result = ToBstr(value.AsString());
-  return hr;
-}
-
-HRESULT AutomationObject::CallForResult(OperationId id, std::span<Argument> arguments,
-                                        LONG& result) {
-  Variant value;
-  const HRESULT hr = CallFromTable(id, arguments, &value);
-  result = value.AsInt32();
-  return hr;
-}
-
-HRESULT AutomationObject::CallForResult(OperationId id, std::span<Argument> arguments,
-                                        SHORT& result) {
-  Variant value;
-  const HRESULT hr = CallFromTable(id, arguments, &value);
-  result = value.AsInt16();
-  return hr;
-}
-
-HRESULT AutomationObject::AddInput(BSTR* cData, VARIANT* result) {
-  if (cData == nullptr || result == nullptr) return E_POINTER;
-  VariantInit(result);
-  return Guarded([&] {
-    Argument arguments[] = {Text(cData)};
-    return CallFromTable(OperationId::AddInput, arguments);
-  });
-}
-
-HRESULT AutomationObject::AttributeNames(LONG* nBegNode, LONG* nEndNode, SHORT* nCount,
-                                         BSTR* cElement, BSTR* cAttribute, BSTR* result) {
-  if (!nBegNode || !nEndNode || !nCount || !cElement || !cAttribute || !result) return E_POINTER;
-  *result = nullptr;
-  return Guarded([&] {
-    Argument arguments[] = {Whole(nBegNode), Whole(nEndNode), Whole(nCount), Text(cElement),
-                            Text(cAttribute)};
-    return CallForResult(OperationId::AttributeNames, arguments, *result);
-  });
-}
-
-HRESULT AutomationObject::Build(BSTR* cAction, SAFEARRAY** Template, VARIANT* bRetainFormat) {
-  if (cAction == nullptr || Template == nullptr) return E_POINTER;
-  return Guarded([&] {
-    Argument arguments[] = {Text(cAction), ArgumentFromArray(*Template), Optional(bRetainFormat)};
-    return CallFromTable(OperationId::Build, arguments);
-  });
-}
-
-HRESULT AutomationObject::ClearInput() {
-  return Guarded([&] { return CallFromTable(OperationId::ClearInput, {}); });
-}
-
-HRESULT AutomationObject::ClearKeywordTable() {
-  return Guarded([&] { return CallFromTable(OperationId::ClearKeywordTable, {}); });
-}
-
-HRESULT AutomationObject::ClearOutput() {
-  return Guarded([&] { return CallFromTable(OperationId::ClearOutput, {}); });
-}
-
-HRESULT AutomationObject::GetNodeBegEnd(LONG* nCurrPtr, LONG* nNodeBeg, LONG* nNodeEnd) {
-  if (!nCurrPtr || !nNodeBeg || !nNodeEnd) return E_POINTER;
-  return Guarded([&] {
-    Argument arguments[] = {Whole(nCurrPtr), Whole(nNodeBeg), Whole(nNodeEnd)};
-    const HRESULT hr = CallFromTable(OperationId::GetNodeBegEnd, arguments);
-    // The arguments hold the outputs as far as the call set them, else the values passed in.
-    *nNodeBeg = std::get<Variant>(arguments[1]).AsInt32();
-    *nNodeEnd = std::get<Variant>(arguments[2]).AsInt32();
-    return hr;
-  });
-}
-
-HRESULT AutomationObject::GetNodePointer(LONG* nBegNode, LONG* nEndNode, SHORT* nCount,
-                                         BSTR* cElement, BSTR* cAttribute, VARIANT* cValue,
-                                         LONG* result) {
-  if (!nBegNode || !nEndNode || !nCount || !cElement || !cAttribute || !result) return E_POINTER;
-  *result = 0;
-  return Guarded([&] {
-    Argument arguments[] = {Whole(nBegNode), Whole(nEndNode),  Whole(nCount),
-                            Text(cElement),  Text(cAttribute), Optional(cValue)};
-    return CallForResult(OperationId::GetNodePointer, arguments, *result);
-  });
-}
-
-HRESULT AutomationObject::MessageLineCount(SHORT* result) {
-  if (result == nullptr) return E_POINTER;
-  *result = 0;
-  return Guarded([&] { return CallForResult(OperationId::MessageLineCount, {}, *result); });
-}
-
-HRESULT AutomationObject::MessageLine(SHORT* nLine, BSTR* result) {
-  if (nLine == nullptr || result == nullptr) return E_POINTER;
-  *result = nullptr;
-  return Guarded([&] {
-    Argument arguments[] = {Whole(nLine)};
-    return CallForResult(OperationId::MessageLine, arguments, *result);
-  });
-}
-
-HRESULT AutomationObject::NodeValue(LONG* nBegNode, LONG* nEndNode, SHORT* nCount, BSTR* cElement,
-                                    BSTR* cAttribute, VARIANT* vDefault, BSTR* result) {
-  if (!nBegNode || !nEndNode || !nCount || !cElement || !cAttribute || !result) return E_POINTER;
-  *result = nullptr;
-  return Guarded([&] {
-    Argument arguments[] = {Whole(nBegNode), Whole(nEndNode),  Whole(nCount),
-                            Text(cElement),  Text(cAttribute), Optional(vDefault)};
-    return CallForResult(OperationId::NodeValue, arguments, *result);
-  });
-}
-
-HRESULT AutomationObject::Parse() {
-  return Guarded([&] { return CallFromTable(OperationId::Parse, {}); });
-}
-
-HRESULT AutomationObject::SetKeywordValue(BSTR* cKeyWord, BSTR* cKeyValue) {
-  if (cKeyWord == nullptr || cKeyValue == nullptr) return E_POINTER;
-  return Guarded([&] {
-    Argument arguments[] = {Text(cKeyWord), Text(cKeyValue)};
-    return CallFromTable(OperationId::SetKeywordValue, arguments);
-  });
-}
+#include "method_definitions.inc"
 
 }  // namespace pelm::com

@@ -9,8 +9,6 @@
 
 #include <oaidl.h>
 
-#include <span>
-
 namespace pelm::com {
 
 // One PELMXML object as clients see it: the dual interface, whose method table and IDispatch
@@ -31,24 +29,8 @@ class AutomationObject final : public _PELMXML, public ISupportErrorInfo {
                                    DISPPARAMS* parameters, VARIANT* result, EXCEPINFO* exception,
                                    UINT* badArgument) override;
 
-  HRESULT STDMETHODCALLTYPE AddInput(BSTR* cData, VARIANT* result) override;
-  HRESULT STDMETHODCALLTYPE AttributeNames(LONG* nBegNode, LONG* nEndNode, SHORT* nCount,
-                                           BSTR* cElement, BSTR* cAttribute, BSTR* result) override;
-  HRESULT STDMETHODCALLTYPE Build(BSTR* cAction, SAFEARRAY** Template,
-                                  VARIANT* bRetainFormat) override;
-  HRESULT STDMETHODCALLTYPE ClearInput() override;
-  HRESULT STDMETHODCALLTYPE ClearKeywordTable() override;
-  HRESULT STDMETHODCALLTYPE ClearOutput() override;
-  HRESULT STDMETHODCALLTYPE GetNodeBegEnd(LONG* nCurrPtr, LONG* nNodeBeg, LONG* nNodeEnd) override;
-  HRESULT STDMETHODCALLTYPE GetNodePointer(LONG* nBegNode, LONG* nEndNode, SHORT* nCount,
-                                           BSTR* cElement, BSTR* cAttribute, VARIANT* cValue,
-                                           LONG* result) override;
-  HRESULT STDMETHODCALLTYPE MessageLineCount(SHORT* result) override;
-  HRESULT STDMETHODCALLTYPE MessageLine(SHORT* nLine, BSTR* result) override;
-  HRESULT STDMETHODCALLTYPE NodeValue(LONG* nBegNode, LONG* nEndNode, SHORT* nCount, BSTR* cElement,
-                                      BSTR* cAttribute, VARIANT* vDefault, BSTR* result) override;
-  HRESULT STDMETHODCALLTYPE Parse() override;
-  HRESULT STDMETHODCALLTYPE SetKeywordValue(BSTR* cKeyWord, BSTR* cKeyValue) override;
+  // The operations, as the operation table declares them.
+#include "method_declarations.inc"
 
   HRESULT STDMETHODCALLTYPE InterfaceSupportsErrorInfo(REFIID iid) override;
 
@@ -56,17 +38,14 @@ class AutomationObject final : public _PELMXML, public ISupportErrorInfo {
   AutomationObject();
   ~AutomationObject();
 
-  // Runs an operation for the method table; a failure goes to the error object.
-  HRESULT CallFromTable(detail::OperationId id, std::span<detail::Argument> arguments,
-                        Variant* result = nullptr) noexcept;
+  // Runs an operation for the method table with the caller's arguments; a failure goes to the
+  // error object, and the outputs go back into the caller's variables.
+  template <class... Parameters>
+  HRESULT CallFromTable(detail::OperationId id, Parameters*... parameters) noexcept;
   // The same for an operation with a result, stored as the method table hands it out; on failure
   // the empty value of its type.
-  HRESULT CallForResult(detail::OperationId id, std::span<detail::Argument> arguments,
-                        BSTR& result);
-  HRESULT CallForResult(detail::OperationId id, std::span<detail::Argument> arguments,
-                        LONG& result);
-  HRESULT CallForResult(detail::OperationId id, std::span<detail::Argument> arguments,
-                        SHORT& result);
+  template <class Result, class... Parameters>
+  HRESULT CallForResult(detail::OperationId id, Result* result, Parameters*... parameters) noexcept;
 
   LONG references_ = 1;
   PELMXML object_;

@@ -108,13 +108,75 @@ bool ElementText(const VARIANT& element, String& text) {
   }
 }
 
-detail::Argument FromOneDimension(SAFEARRAY* array) {
+// The size of an element of this type in an array, or 0 for a type whose elements are never
+// template lines or whose layout is not known here.
+ULONG ElementSize(VARTYPE type) {
+  switch (type) {
+    case VT_I1:
+    case VT_UI1:
+      return 1;
+    case VT_I2:
+    case VT_UI2:
+    case VT_BOOL:
+      return 2;
+    case VT_I4:
+    case VT_UI4:
+    case VT_INT:
+    case VT_UINT:
+    case VT_R4:
+    case VT_ERROR:
+      return 4;
+    case VT_I8:
+    case VT_UI8:
+    case VT_R8:
+    case VT_CY:
+    case VT_DATE:
+      return 8;
+    case VT_DECIMAL:
+      return sizeof(DECIMAL);
+    case VT_BSTR:
+      return sizeof(BSTR);
+    case VT_DISPATCH:
+    case VT_UNKNOWN:
+      return sizeof(IUnknown*);
+    case VT_VARIANT:
+      return sizeof(VARIANT);
+    default:
+      return 0;
+  }
+}
+
+// The type of an array's elements: the one the array records; else the one its features imply,
+// since a script host's dynamic arrays record none; else the one the caller declares (the
+// variant's own type, or the interface's for the method table).
+VARTYPE ElementType(SAFEARRAY* array, VARTYPE declared) {
+  VARTYPE type = VT_EMPTY;
+  if (SUCCEEDED(SafeArrayGetVartype(array, &type))) return type;
+  if ((array->fFeatures & FADF_RECORD) != 0) return VT_RECORD;
+  if ((array->fFeatures & FADF_VARIANT) != 0) return VT_VARIANT;
+  if ((array->fFeatures & FADF_BSTR) != 0) return VT_BSTR;
+  if ((array->fFeatures & FADF_DISPATCH) != 0) return VT_DISPATCH;
+  if ((array->fFeatures & FADF_UNKNOWN) != 0) return VT_UNKNOWN;
+  return declared;
+}
+
+// An element in place, seen as a variant: a variant element as it is, any other by reference.
+VARIANT ElementView(void* element, VARTYPE type) {
+  if (type == VT_VARIANT) return *static_cast<VARIANT*>(element);
+  VARIANT view;
+  VariantInit(&view);
+  V_VT(&view) = static_cast<VARTYPE>(VT_BYREF | type);
+  V_BYREF(&view) = element;
+  return view;
+}
+
+detail::Argument FromOneDimension(SAFEARRAY* array, VARTYPE declared) {
   LONG lower = 0;
   LONG upper = 0;
-  VARTYPE type = VT_EMPTY;
+  const VARTYPE type = ElementType(array, declared);
+  const ULONG size = ElementSize(type);
   if (FAILED(SafeArrayGetLBound(array, 1, &lower)) ||
-      FAILED(SafeArrayGetUBound(array, 1, &upper)) || FAILED(SafeArrayGetVartype(array, &type)) ||
-      (type != VT_BSTR && type != VT_VARIANT)) {
+      FAILED(SafeArrayGetUBound(array, 1, &upper)) || size == 0 || array->cbElements != size) {
     return kUnusable;
   }
   // The platform reports the upper bound in 32 bits, wrapped round where the elements reach past
@@ -125,17 +187,24 @@ detail::Argument FromOneDimension(SAFEARRAY* array) {
   elements.reserve(count);
   void* data = nullptr;
   if (FAILED(SafeArrayAccessData(array, &data))) return kUnusable;
-  bool usable = true;
-  for (ULONG i = 0; i < count && usable; ++i) {
-    if (type == VT_BSTR) {
-      elements.push_back(FromBstr(static_cast<BSTR*>(data)[i]));
-    } else {
-      usable = ElementText(static_cast<VARIANT*>(data)[i], elements.emplace_back());
+  detail::Argument result;
+  try {
+    ULONG i = 0;
+    for (; i < count; ++i) {
+      const VARIANT element = ElementView(static_cast<char*>(data) + std::size_t{i} * size, type);
+      if (!ElementText(element, elements.emplace_back())) break;
     }
+    if (i < count) {
+      result = detail::ElementWithoutText{static_cast<std::int32_t>(lower + static_cast<LONG>(i))};
+    } else {
+      result = StringArray(lower, std::move(elements));
+    }
+  } catch (...) {
+    SafeArrayUnaccessData(array);
+    throw;
   }
   SafeArrayUnaccessData(array);
-  if (!usable) return kUnusable;
-  return StringArray(lower, std::move(elements));
+  return result;
 }
 
 HRESULT GetProperty(IDispatch& object, const wchar_t* name, VARIANT& out) {
@@ -166,8 +235,10 @@ detail::Argument FromScriptArray(IDispatch* object) {
     const HRESULT hr = GetProperty(*object, name.c_str(), element.value);
     if (hr == DISP_E_UNKNOWNNAME || hr == DISP_E_MEMBERNOTFOUND) {
       elements.emplace_back();
-    } else if (FAILED(hr) || !ElementText(element.value, elements.emplace_back())) {
+    } else if (FAILED(hr)) {
       return kUnusable;
+    } else if (!ElementText(element.value, elements.emplace_back())) {
+      return detail::ElementWithoutText{static_cast<std::int32_t>(i)};
     }
   }
   return StringArray(0, std::move(elements));
@@ -175,9 +246,9 @@ detail::Argument FromScriptArray(IDispatch* object) {
 
 }  // namespace
 
-detail::Argument ArgumentFromArray(SAFEARRAY* array) {
+detail::Argument ArgumentFromArray(SAFEARRAY* array, VARTYPE declared) {
   if (array == nullptr) return StringArray();
-  if (SafeArrayGetDim(array) == 1) return FromOneDimension(array);
+  if (SafeArrayGetDim(array) == 1) return FromOneDimension(array, declared);
   LONG upper = 0;
   if (FAILED(SafeArrayGetUBound(array, 1, &upper))) return kUnusable;
   return detail::UnreadableArray{upper};
@@ -187,7 +258,8 @@ detail::Argument ArgumentFromVariant(const VARIANT& value) {
   const VARIANT& actual = Dereferenced(value);
   const VARTYPE type = V_VT(&actual);
   if ((type & VT_ARRAY) != 0) {
-    return ArgumentFromArray((type & VT_BYREF) != 0 ? *V_ARRAYREF(&actual) : V_ARRAY(&actual));
+    return ArgumentFromArray((type & VT_BYREF) != 0 ? *V_ARRAYREF(&actual) : V_ARRAY(&actual),
+                             static_cast<VARTYPE>(type & VT_TYPEMASK));
   }
   if (type == VT_DISPATCH) return FromScriptArray(V_DISPATCH(&actual));
   if (type == (VT_BYREF | VT_DISPATCH)) return FromScriptArray(*V_DISPATCHREF(&actual));

@@ -19,7 +19,7 @@ using namespace pelm::detail;
 String TextFrom(FuzzedDataProvider& in) { return fuzz::Text(in.ConsumeRandomLengthString(256)); }
 
 Argument ArgumentFrom(FuzzedDataProvider& in) {
-  switch (in.ConsumeIntegralInRange(0, 11)) {
+  switch (in.ConsumeIntegralInRange(0, 12)) {
     case 0:
       return Variant();
     case 1:
@@ -53,6 +53,8 @@ Argument ArgumentFrom(FuzzedDataProvider& in) {
     }
     case 10:
       return UnreadableArray{in.ConsumeIntegralInRange<std::int32_t>(-1, 3)};
+    case 11:
+      return ElementWithoutText{in.ConsumeIntegralInRange<std::int32_t>(-1, 3)};
     default:
       return Variant(TextFrom(in));
   }
@@ -85,7 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzedDataProvider in(data, size);
   PELMXML xml(fuzz::MakeFixedClock());
   for (int call = 0; call < 32 && in.remaining_bytes() > 0; ++call) {
-    const Operation& operation = kOperations[in.ConsumeIntegralInRange<std::size_t>(0, 12)];
+    const Operation& operation =
+        kOperations[in.ConsumeIntegralInRange<std::size_t>(0, kOperations.size() - 1)];
     std::vector<Argument> arguments(
         in.ConsumeIntegralInRange<std::size_t>(0, operation.parameterCount + 1u));
     for (Argument& argument : arguments) argument = ArgumentFrom(in);

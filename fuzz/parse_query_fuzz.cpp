@@ -25,34 +25,38 @@ bool Matches(std::u16string_view pattern, std::u16string_view path) {
   return path == pattern;
 }
 
-// The search without an attribute pattern, done on the read-only view; -1 where the search has
-// to fail with an index error because the range runs past the table.
-std::int32_t ExpectedPointer(const PELMXML& xml, std::int32_t nBeg, std::int32_t nEnd,
-                             std::int16_t nCount, std::u16string_view pattern) {
+// The search without an attribute pattern, done on the node table as the read-only view gave it
+// (every slot, nNodeCount of them nodes); -1 where the search has to fail with an index error
+// because the range runs past the table.
+using Table = std::vector<pelm::NodeEntry>;
+
+std::int32_t ExpectedPointer(const Table& table, std::int32_t nodeCount, std::int32_t nBeg,
+                             std::int32_t nEnd, std::int16_t nCount, std::u16string_view pattern) {
   const std::int32_t first = nBeg <= 0 ? 1 : nBeg;
-  const std::int32_t last = nEnd <= 0 ? xml.NodeCount() : nEnd;
+  const std::int32_t last = nEnd <= 0 ? nodeCount : nEnd;
   std::int32_t remaining = nCount;
   for (std::int32_t i = first; i <= last; ++i) {
-    if (i >= xml.NodeSlotCount()) return -1;
-    if (Matches(pattern, xml.Node(i).cPath) && --remaining <= 0) return i;
+    if (i >= static_cast<std::int32_t>(table.size())) return -1;
+    if (Matches(pattern, table[static_cast<std::size_t>(i)].cPath) && --remaining <= 0) return i;
   }
   return 0;
 }
 
-void ExpectSearch(PELMXML& xml, std::int32_t nBeg, std::int32_t nEnd, std::int16_t nCount,
-                  const String& pattern) {
-  const std::int32_t expected = ExpectedPointer(xml, nBeg, nEnd, nCount, pattern);
+void ExpectSearch(PELMXML& xml, const Table& table, std::int32_t nBeg, std::int32_t nEnd,
+                  std::int16_t nCount, const String& pattern) {
+  const std::int32_t expected =
+      ExpectedPointer(table, xml.NodeCount(), nBeg, nEnd, nCount, pattern);
   std::int32_t found = -1;
   pelm::fuzz::Answers({ErrorKind::Index},
                       [&] { found = xml.GetNodePointer(nBeg, nEnd, nCount, pattern, u""); });
   Require(found == expected, "the search disagrees with a scan of the node table");
 }
 
-void CheckTable(const PELMXML& xml, std::int32_t lineCount) {
+void CheckTable(const PELMXML& xml, const Table& table, std::int32_t lineCount) {
   const std::int32_t n = xml.NodeCount();
   Require(n >= 0 && xml.NodeSlotCount() > n, "the node table has fewer slots than nodes");
-  for (std::int32_t i = 1; i <= n; ++i) {
-    const pelm::NodeEntry node = xml.Node(i);
+  for (std::int32_t i = 1; i <= n && i < static_cast<std::int32_t>(table.size()); ++i) {
+    const pelm::NodeEntry& node = table[static_cast<std::size_t>(i)];
     Require(node.nBegLine >= 1 && node.nBegLine <= lineCount && node.nBegPos >= 1,
             "a node begins outside the input");
     Require(node.nEndLine > node.nBegLine ||
@@ -63,12 +67,26 @@ void CheckTable(const PELMXML& xml, std::int32_t lineCount) {
   }
 }
 
-bool SameTable(const PELMXML& xml, std::int32_t n, const std::vector<pelm::NodeEntry>& table) {
-  if (xml.NodeCount() != n || xml.NodeSlotCount() != static_cast<std::int32_t>(table.size())) {
-    return false;
+// The view makes every path it hands out whole, which costs as much as the path is long, and
+// nesting makes the paths of a table grow with the square of its depth. So the checks read the
+// slots only while the paths read total at most this many units: the first slots of a deep
+// table, the whole of any other.
+constexpr std::size_t kPathBudget = std::size_t{1} << 18;
+
+Table ReadTable(const PELMXML& xml) {
+  Table table;
+  std::size_t units = 0;
+  for (std::int32_t i = 0; i < xml.NodeSlotCount() && units <= kPathBudget; ++i) {
+    table.push_back(xml.Node(i));
+    units += table.back().cPath.size();
   }
-  for (std::int32_t i = 0; i < xml.NodeSlotCount(); ++i) {
-    if (!(xml.Node(i) == table[static_cast<std::size_t>(i)])) return false;
+  return table;
+}
+
+bool SameTable(const PELMXML& xml, std::int32_t n, std::int32_t slots, const Table& table) {
+  if (xml.NodeCount() != n || xml.NodeSlotCount() != slots) return false;
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    if (!(xml.Node(static_cast<std::int32_t>(i)) == table[i])) return false;
   }
   return true;
 }
@@ -141,22 +159,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   PELMXML xml;
   for (const String& line : lines) xml.AddInput(line);
   if (!fuzz::Answers({ErrorKind::Overflow}, [&] { xml.Parse(); })) return 0;
-  CheckTable(xml, lineCount);
   const std::int32_t n = xml.NodeCount();
-  std::vector<NodeEntry> table;
-  for (std::int32_t i = 0; i < xml.NodeSlotCount(); ++i) table.push_back(xml.Node(i));
+  const std::int32_t slots = xml.NodeSlotCount();
+  const Table table = ReadTable(xml);
+  const bool whole = static_cast<std::int32_t>(table.size()) == slots;
+  // The nodes whose paths were read.
+  const std::int32_t known = std::min(n, static_cast<std::int32_t>(table.size()) - 1);
+  CheckTable(xml, table, lineCount);
+  // A search is checked against a scan of the whole table.
+  const auto expectSearch = [&](std::int32_t b, std::int32_t e, std::int16_t c, const String& p) {
+    if (whole) ExpectSearch(xml, table, b, e, c, p);
+  };
 
-  for (std::int32_t t = 0; t < 4 && n > 0; ++t) {
-    const std::int32_t k = 1 + (pick + t * 7919) % n;
-    const String path = xml.Node(k).cPath;
-    ExpectSearch(xml, 0, 0, 1, path);
-    ExpectSearch(xml, 0, 0, 2, path);
-    ExpectSearch(xml, nBeg, nEnd, nCount,
+  for (std::int32_t t = 0; t < 4 && known > 0; ++t) {
+    const std::int32_t k = 1 + (pick + t * 7919) % known;
+    const String& path = table[static_cast<std::size_t>(k)].cPath;
+    expectSearch(0, 0, 1, path);
+    expectSearch(0, 0, 2, path);
+    expectSearch(nBeg, nEnd, nCount,
                  u"*" + path.substr(path.size() - std::min(suffixLength, path.size())));
     std::int32_t first = -1;
     std::int32_t last = -1;
     xml.GetNodeBegEnd(k, first, last);
-    Require(first == k && last == xml.Node(k).nLastNode, "GetNodeBegEnd gives another range");
+    Require(first == k && last == table[static_cast<std::size_t>(k)].nLastNode,
+            "GetNodeBegEnd gives another range");
     Require(xml.GetNodePointer(first, last, 1, path, u"") == k,
             "a search over a node's own range does not start with the node");
     CheckAttributes(xml, k, path);
@@ -180,7 +206,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                       [&] { xml.NodeValue(nBeg, nEnd, nCount, element, attribute, value); }),
               "a null value or default was converted to text");
     }
-    ExpectSearch(xml, nBeg, nEnd, nCount, element);
+    expectSearch(nBeg, nEnd, nCount, element);
     std::int32_t found = 0;
     const auto kinds = {ErrorKind::Index, ErrorKind::Overflow, ErrorKind::Conversion};
     if (fuzz::Answers(
@@ -188,7 +214,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             [&] { found = xml.GetNodePointer(nBeg, nEnd, nCount, element, attribute, value); }) &&
         found != 0) {
       Require(found >= std::max(nBeg, 1) && found <= (nEnd <= 0 ? n : nEnd) &&
-                  Matches(element, xml.Node(found).cPath),
+                  (found > known || Matches(element, table[static_cast<std::size_t>(found)].cPath)),
               "a search found a node outside its range or of another path");
     }
     fuzz::Answers(kinds, [&] { xml.NodeValue(nBeg, nEnd, nCount, element, attribute, value); });
@@ -199,9 +225,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   xml.ClearInput();
   if (n > 0) fuzz::Answers({ErrorKind::Index}, [&] { xml.NodeValue(0, 0, 1, u"*", u"x"); });
   for (const String& line : lines) xml.AddInput(line);
-  Require(SameTable(xml, n, table), "the queries changed the node table");
+  Require(SameTable(xml, n, slots, table), "the queries changed the node table");
   xml.Parse();
-  Require(SameTable(xml, n, table), "a second Parse of the same lines gives another table");
+  Require(SameTable(xml, n, slots, table), "a second Parse of the same lines gives another table");
   Require(xml.GetNodePointer(0, 0, 1, u"*", u"") == (n > 0 ? 1 : 0),
           "the object stopped answering");
 

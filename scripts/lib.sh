@@ -72,3 +72,14 @@ run_stage() {
   fi
   echo "stage $name passed in $((SECONDS - start)) s; log: $log"
 }
+
+# install_python_package DIR: a new virtual environment in DIR with the Python package built
+# from python/, the way the README installs it. Debian's pybind11 and pytest belong to
+# /usr/bin/python3, whatever python3 comes first on PATH.
+install_python_package() {
+  need_packages cmake g++ make python3-dev python3-venv python3-pip python3-setuptools \
+    python3-wheel pybind11-dev python3-pybind11
+  rm -rf "$1"
+  /usr/bin/python3 -m venv --system-site-packages "$1"
+  "$1/bin/pip" install --no-build-isolation --no-index ./python
+}

@@ -121,11 +121,7 @@ int RunBuild(const std::vector<std::string>& argv) {
     }
   }
   std::string message;
-  ComponentStep("reading the message", [&] {
-    for (std::int32_t n = 1; n <= messageLines; ++n) {
-      message += pelm::ToUtf8(xml.MessageLine(static_cast<std::int16_t>(n)));
-    }
-  });
+  ComponentStep("reading the message", [&] { message = xml.MessageBytes(); });
   WriteOutput(request->output, message);
   return kExitFound;
 }

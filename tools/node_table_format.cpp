@@ -3,23 +3,81 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace pelmcli {
 namespace {
 
-std::string Position(std::int32_t line, std::int32_t pos) {
-  return std::to_string(line) + ":" + std::to_string(pos);
+// Characters on screen: a surrogate pair is one.
+std::size_t Width(std::u16string_view text) {
+  std::size_t width = text.size();
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] >= 0xD800 && text[i] <= 0xDBFF && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      --width;
+      ++i;
+    }
+  }
+  return width;
 }
 
-// Characters on screen, not bytes: continuation bytes of UTF-8 take no column.
-std::size_t Width(const std::string& utf8) {
-  return static_cast<std::size_t>(
-      std::count_if(utf8.begin(), utf8.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+std::size_t Width(std::int32_t number) {
+  std::size_t width = number < 0 ? 2 : 1;
+  for (std::int64_t rest = number < 0 ? -std::int64_t{number} : number; rest >= 10; rest /= 10) {
+    ++width;
+  }
+  return width;
 }
 
-std::string JsonString(const std::string& utf8) {
-  std::string out = "\"";
+// Writes the number's `width` characters at `out` and returns their end.
+char* Put(char* out, std::int32_t number, std::size_t width) {
+  std::int64_t rest = number;
+  if (number < 0) {
+    *out = '-';
+    rest = -rest;
+  }
+  char* end = out + width;
+  char* digit = end;
+  do {
+    *--digit = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  return end;
+}
+
+char* Put(char* out, std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
+char* Spaces(char* out, std::size_t count) {
+  std::memset(out, ' ', count);
+  return out + count;
+}
+
+// A path as it is written, worked out once for all the nodes that have it.
+struct PathText {
+  std::string utf8;
+  std::size_t width = 0;
+  bool known = false;
+};
+
+class Paths {
+ public:
+  const PathText& Of(const pelm::NodeView& node) {
+    const auto number = static_cast<std::size_t>(node.pathNumber);
+    if (number >= texts_.size()) texts_.resize(number + 1);
+    PathText& text = texts_[number];
+    if (!text.known) text = {pelm::ToUtf8(node.cPath), Width(node.cPath), true};
+    return text;
+  }
+
+ private:
+  std::vector<PathText> texts_;
+};
+
+void AppendJsonString(std::string_view utf8, std::string& out) {
+  out += '"';
   for (const char c : utf8) {
     if (c == '"' || c == '\\') {
       out += '\\';
@@ -32,59 +90,103 @@ std::string JsonString(const std::string& utf8) {
       out += c;
     }
   }
-  return out + "\"";
+  out += '"';
 }
+
+enum Column { kIndex, kPath, kMarker, kDepth, kLast, kBegin, kEnd, kColumns };
+constexpr std::array<const char*, kColumns> kHeadings = {"index", "path",  "marker", "depth",
+                                                         "last",  "begin", "end"};
 
 }  // namespace
 
-std::string NodeTableText(const pelm::PELMXML& xml) {
-  constexpr std::size_t kColumns = 7;
-  // Numbers are right-aligned, texts left-aligned.
-  constexpr std::array<bool, kColumns> kRightAligned = {true, false, false, true,
-                                                        true, false, false};
-  std::vector<std::array<std::string, kColumns>> rows;
-  rows.push_back({"index", "path", "marker", "depth", "last", "begin", "end"});
-  for (std::int32_t i = 1; i <= xml.NodeCount(); ++i) {
-    const pelm::NodeEntry node = xml.Node(i);
-    rows.push_back({std::to_string(i), pelm::ToUtf8(node.cPath), pelm::ToUtf8(node.cMarker),
-                    std::to_string(node.nLevel), std::to_string(node.nLastNode),
-                    Position(node.nBegLine, node.nBegPos), Position(node.nEndLine, node.nEndPos)});
-  }
+// The columns are as wide as their widest cell, so the table is gone through twice: once for
+// the widths, once to write it. Numbers are right-aligned, texts left-aligned; the last column
+// takes no padding, so that a line ends with its last character.
+void WriteNodeTableText(const pelm::PELMXML& xml, StreamedOutput& out) {
+  Paths paths;
   std::array<std::size_t, kColumns> widths{};
-  for (const auto& row : rows) {
-    for (std::size_t c = 0; c < kColumns; ++c) widths[c] = std::max(widths[c], Width(row[c]));
+  for (std::size_t c = 0; c < kColumns; ++c) {
+    widths[c] = std::char_traits<char>::length(kHeadings[c]);
   }
-  std::string out;
-  for (const auto& row : rows) {
-    std::string line;
-    for (std::size_t c = 0; c < kColumns; ++c) {
-      const std::string padding(widths[c] - Width(row[c]), ' ');
-      if (c > 0) line += "  ";
-      line += kRightAligned[c] ? padding + row[c] : row[c] + padding;
-    }
-    line.erase(line.find_last_not_of(' ') + 1);
-    out += line + "\n";
+  xml.ForEachNode([&](std::int32_t index, const pelm::NodeView& node) {
+    const std::size_t cells[kColumns] = {Width(index),
+                                         paths.Of(node).width,
+                                         Width(node.cMarker),
+                                         Width(node.nLevel),
+                                         Width(node.nLastNode),
+                                         Width(node.nBegLine) + 1 + Width(node.nBegPos),
+                                         Width(node.nEndLine) + 1 + Width(node.nEndPos)};
+    for (std::size_t c = 0; c < kColumns; ++c) widths[c] = std::max(widths[c], cells[c]);
+  });
+
+  // A row takes at most the widths, the spaces between the columns and its line end.
+  std::size_t rowBytes = 2 * kColumns;
+  for (std::size_t c = 0; c < kColumns; ++c) rowBytes += widths[c];
+  const auto pad = [&](char* at, std::size_t c, std::size_t width) {
+    return c + 1 < kColumns ? Spaces(at, widths[c] - width + 2) : at;
+  };
+  char* at = out.Room(rowBytes);
+  for (std::size_t c = 0; c < kColumns; ++c) {
+    const std::string_view heading = kHeadings[c];
+    const bool number = c == kIndex || c == kDepth || c == kLast;
+    if (number) at = Spaces(at, widths[c] - heading.size());
+    at = Put(at, heading);
+    at = number ? Spaces(at, 2) : pad(at, c, heading.size());
   }
-  return out;
+  *at++ = '\n';
+  out.Wrote(at);
+  xml.ForEachNode([&](std::int32_t index, const pelm::NodeView& node) {
+    const PathText& path = paths.Of(node);
+    char* row = out.Room(rowBytes + path.utf8.size());
+    const auto right = [&](std::size_t c, std::int32_t value) {
+      const std::size_t width = Width(value);
+      row = Put(Spaces(row, widths[c] - width), value, width);
+      row = Spaces(row, 2);
+    };
+    const auto position = [&](std::size_t c, std::int32_t line, std::int32_t pos) {
+      const std::size_t lineWidth = Width(line);
+      const std::size_t posWidth = Width(pos);
+      row = Put(row, line, lineWidth);
+      *row++ = ':';
+      row = pad(Put(row, pos, posWidth), c, lineWidth + 1 + posWidth);
+    };
+    right(kIndex, index);
+    row = pad(Put(row, path.utf8), kPath, path.width);
+    // A marker is "<*", "<>" or empty: ASCII.
+    char marker[2];
+    const std::size_t markerSize = std::min(node.cMarker.size(), sizeof marker);
+    for (std::size_t k = 0; k < markerSize; ++k) marker[k] = static_cast<char>(node.cMarker[k]);
+    row = pad(Put(row, std::string_view(marker, markerSize)), kMarker, markerSize);
+    right(kDepth, node.nLevel);
+    right(kLast, node.nLastNode);
+    position(kBegin, node.nBegLine, node.nBegPos);
+    position(kEnd, node.nEndLine, node.nEndPos);
+    *row++ = '\n';
+    out.Wrote(row);
+  });
+  out.Flush();
 }
 
-std::string NodeTableJson(const pelm::PELMXML& xml) {
-  std::string out = "{\"nodes\": [";
-  for (std::int32_t i = 1; i <= xml.NodeCount(); ++i) {
-    const pelm::NodeEntry node = xml.Node(i);
-    out += i == 1 ? "\n  " : ",\n  ";
-    out += "{\"index\": " + std::to_string(i) +
-           ", \"path\": " + JsonString(pelm::ToUtf8(node.cPath)) +
-           ", \"marker\": " + JsonString(pelm::ToUtf8(node.cMarker)) +
-           ", \"depth\": " + std::to_string(node.nLevel) +
-           ", \"lastNode\": " + std::to_string(node.nLastNode) +
-           ", \"begin\": {\"line\": " + std::to_string(node.nBegLine) +
-           ", \"pos\": " + std::to_string(node.nBegPos) + "}" +
-           ", \"end\": {\"line\": " + std::to_string(node.nEndLine) +
-           ", \"pos\": " + std::to_string(node.nEndPos) + "}}";
-  }
-  out += xml.NodeCount() > 0 ? "\n]}\n" : "]}\n";
-  return out;
+void WriteNodeTableJson(const pelm::PELMXML& xml, StreamedOutput& out) {
+  Paths paths;
+  std::string json;
+  out.Append("{\"nodes\": [");
+  xml.ForEachNode([&](std::int32_t index, const pelm::NodeView& node) {
+    json = index == 1 ? "\n  " : ",\n  ";
+    json += "{\"index\": " + std::to_string(index) + ", \"path\": ";
+    AppendJsonString(paths.Of(node).utf8, json);
+    json += ", \"marker\": ";
+    AppendJsonString(pelm::ToUtf8(node.cMarker), json);
+    json += ", \"depth\": " + std::to_string(node.nLevel) +
+            ", \"lastNode\": " + std::to_string(node.nLastNode) +
+            ", \"begin\": {\"line\": " + std::to_string(node.nBegLine) +
+            ", \"pos\": " + std::to_string(node.nBegPos) +
+            "}, \"end\": {\"line\": " + std::to_string(node.nEndLine) +
+            ", \"pos\": " + std::to_string(node.nEndPos) + "}}";
+    out.Append(json);
+  });
+  out.Append(xml.NodeCount() > 0 ? "\n]}\n" : "]}\n");
+  out.Flush();
 }
 
 }  // namespace pelmcli

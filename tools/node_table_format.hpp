@@ -1,13 +1,13 @@
 #pragma once
 
-#include <pelmxml/component.hpp>
+#include "streamed_output.hpp"
 
-#include <string>
+#include <pelmxml/component.hpp>
 
 namespace pelmcli {
 
-// The node table of a parsed message: nodes 1 to NodeCount().
-std::string NodeTableText(const pelm::PELMXML& xml);  // aligned columns, for people
-std::string NodeTableJson(const pelm::PELMXML& xml);  // for programs
+// The node table of a parsed message, nodes 1 to NodeCount(), written as it is formatted.
+void WriteNodeTableText(const pelm::PELMXML& xml, StreamedOutput& out);  // aligned columns
+void WriteNodeTableJson(const pelm::PELMXML& xml, StreamedOutput& out);  // for programs
 
 }  // namespace pelmcli

@@ -5,6 +5,7 @@
 #include "node_table_format.hpp"
 #include "output_file.hpp"
 #include "parsed_file.hpp"
+#include "streamed_output.hpp"
 #include "text_file.hpp"
 
 namespace pelmcli {
@@ -41,10 +42,14 @@ int RunParse(const std::vector<std::string>& argv) {
 
   pelm::PELMXML xml;
   ParseFile(xml, files[0]);
-  std::string table;
-  ComponentStep(DisplayName(files[0]),
-                [&] { table = json ? NodeTableJson(xml) : NodeTableText(xml); });
-  WriteOutput("", table);
+  StreamedOutput out;
+  ComponentStep(DisplayName(files[0]), [&] {
+    if (json) {
+      WriteNodeTableJson(xml, out);
+    } else {
+      WriteNodeTableText(xml, out);
+    }
+  });
   return kExitFound;
 }
 

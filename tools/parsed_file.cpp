@@ -1,17 +1,33 @@
 #include "parsed_file.hpp"
 
+#include "cli_error.hpp"
 #include "component_step.hpp"
 #include "text_file.hpp"
 
 namespace pelmcli {
 
 void ParseFile(pelm::PELMXML& xml, const std::string& path) {
-  const std::vector<pelm::String> lines = ReadTextLines(path);
-  ComponentStep(DisplayName(path), [&] {
+  if (path.empty()) throw CliError("command line: a file name is empty");
+  const std::string name = DisplayName(path);
+  try {
     xml.ClearInput();
-    for (const pelm::String& line : lines) xml.AddInput(line);
-    xml.Parse();
-  });
+    if (path == "-") {
+      xml.AddInputBytes(ReadBytes(path));
+    } else {
+      xml.AddInputFile(path);
+    }
+  } catch (const pelm::Error& error) {
+    const pelm::ErrorContext& where = error.context();
+    if (error.kind() == pelm::ErrorKind::Conversion && where.byteOffset && where.inputLine) {
+      throw CliError(name + ":" + std::to_string(*where.inputLine) +
+                     ": malformed UTF-8 at byte offset " + std::to_string(*where.byteOffset));
+    }
+    // The file could not be opened or read: the detail says which, and why.
+    if (error.kind() == pelm::ErrorKind::InvalidArgument)
+      throw CliError(name + ": " + error.detail());
+    throw ComponentFailure(name, error);
+  }
+  ComponentStep(name, [&] { xml.Parse(); });
 }
 
 }  // namespace pelmcli

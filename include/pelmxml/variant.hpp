@@ -28,6 +28,10 @@ class PELMXML_API Variant {
   Variant(const DateTime& value);
   Variant(String value);
   Variant(const char16_t* value);
+  Variant(const Variant& other);
+  Variant(Variant&& other) noexcept = default;
+  Variant& operator=(const Variant& other);
+  Variant& operator=(Variant&& other) noexcept = default;
 
   static Variant Null();
   static Variant ErrorValue(Status code);
@@ -58,6 +62,7 @@ class PELMXML_API Variant {
   using Storage = std::variant<std::monostate, NullTag, ErrorTag, bool, std::int16_t, std::int32_t,
                                double, DateTime, String>;
   explicit Variant(Storage storage) : value_(std::move(storage)) {}
+  static Storage Copy(const Storage& storage);
   template <class T>
   const T& Get() const;
 

@@ -1,7 +1,8 @@
 # Builds the libFuzzer targets and runs each from its committed corpus for a bounded time
 # (PELMXML_FUZZ_SECONDS, 60 by default), as many at once as there are cores. A crash, a
-# sanitizer report, a broken invariant, a leak or a hang fails the stage; the input that caused
-# it is kept under build/fuzz/findings.
+# sanitizer report, a broken invariant, a leak or an input that takes more than 2 s (a normal
+# one takes well under a second, the largest seeds included) fails the stage; the input that
+# caused it is kept under build/fuzz/findings.
 set -euo pipefail
 source scripts/lib.sh
 need_packages cmake make clang libclang-rt-14-dev
@@ -37,7 +38,7 @@ while read -r name; do
   [ "$running" -lt "$max_running" ] || wait_one
   mkdir -p "$out/$name.corpus"
   build/fuzz/fuzz/"$name" "$out/$name.corpus" "fuzz/corpus/$name" \
-    -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    -max_total_time="$seconds" -timeout=2 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix=build/fuzz/findings/"$name"- >"$out/$name.log" 2>&1 &
   names[$!]="$name"
   running=$((running + 1))

@@ -1,5 +1,6 @@
 # The benchmarks build, and every case on the small messages runs once and gives its answer
-# (each case checks its result against the peer's); no timing is judged here.
+# (each case checks its result against the peer's); no time is judged here but the growth of
+# the hostile shapes, as a ratio within one run.
 set -euo pipefail
 source scripts/lib.sh
 need_packages cmake g++ make pkgconf python3 libbenchmark-dev libpugixml-dev libexpat1-dev \
@@ -14,3 +15,5 @@ build/bench/bench/pelmxml_bench --benchmark_filter='/1MB/|keys/' --benchmark_min
 # The report fails on any case that reported an error, and must keep reading the output.
 python3 bench/report.py "$out/smoke.json" --markdown "$out/smoke.md" --chart "$out/smoke.svg"
 grep -q 'Parse | normal, 1MB' "$out/smoke.md"
+step "growth: hostile shapes at 16 times the size take at most 20 times as long"
+build/bench/bench/pelmxml_growth

@@ -1,6 +1,7 @@
 #include "build/output_store.hpp"
 
 #include "genlib/checked.hpp"
+#include "genlib/utf8.hpp"
 
 #include <limits>
 
@@ -52,6 +53,34 @@ String OutputStore::MessageLine(std::int16_t nLine) const {
     return Lines(Section::Footer)[nLine - body - 1];
   }
   return {};
+}
+
+std::size_t OutputStore::Units() const noexcept {
+  std::size_t units = 0;
+  for (const auto& lines : sections_) {
+    for (const String& line : lines) units += line.size();
+  }
+  return units;
+}
+
+std::string OutputStore::MessageBytes() const {
+  MessageLineCount();
+  std::string bytes;
+  bytes.reserve(Units());
+  for (const auto& lines : sections_) {
+    for (const String& line : lines) AppendUtf8(line, bytes);
+  }
+  return bytes;
+}
+
+String OutputStore::MessageText() const {
+  MessageLineCount();
+  String text;
+  text.reserve(Units());
+  for (const auto& lines : sections_) {
+    for (const String& line : lines) text += line;
+  }
+  return text;
 }
 
 }  // namespace pelm::detail

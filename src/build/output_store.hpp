@@ -3,6 +3,7 @@
 #include <pelmxml/text.hpp>
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,12 +22,16 @@ class OutputStore {
   void ClearOutput() noexcept;
   std::int16_t MessageLineCount() const;
   String MessageLine(std::int16_t nLine) const;
+  // The lines 1 to MessageLineCount() one after the other, and failing as that does.
+  std::string MessageBytes() const;  // as UTF-8
+  String MessageText() const;
 
   std::int32_t Count(Section section) const noexcept {
     return static_cast<std::int32_t>(Lines(section).size());
   }
 
  private:
+  std::size_t Units() const noexcept;  // of all lines: what the UTF-8 takes at least
   std::vector<String>& Lines(Section section) noexcept {
     return sections_[static_cast<int>(section)];
   }

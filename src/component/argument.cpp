@@ -108,6 +108,10 @@ StringArray BindStrings(Argument&& argument) {
     }
     return StringArray(other->upperBound + 1, {});
   }
+  if (const auto* element = std::get_if<ElementWithoutText>(&argument)) {
+    throw Error(ErrorKind::Conversion,
+                "element " + std::to_string(element->index) + " of the array has no text");
+  }
   Mismatch("a value where an array of strings is expected");
 }
 

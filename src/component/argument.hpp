@@ -17,10 +17,16 @@ struct UnreadableArray {
   std::int32_t upperBound;
 };
 
+// An array argument with an element that has no text (an object, a nested array, Null): the
+// index is the element's own, as the caller numbers it.
+struct ElementWithoutText {
+  std::int32_t index;
+};
+
 // One argument of a dispatched call: the value of the caller's variable, or the missing marker
 // (Variant::Missing()) for an optional argument left out. A binding fills it from its own
 // representation and, for the outputs of the call, copies it back afterwards.
-using Argument = std::variant<Variant, StringArray, UnreadableArray>;
+using Argument = std::variant<Variant, StringArray, UnreadableArray, ElementWithoutText>;
 
 // The conversions a parameter applies to its argument. Those of the typed parameters throw
 // Error(Conversion) for a value of an unsuitable type and Error(Overflow) for a number outside
@@ -29,7 +35,9 @@ using Argument = std::variant<Variant, StringArray, UnreadableArray>;
 String BindText(const Argument& argument);
 std::int32_t Bind32(const Argument& argument);
 std::int16_t Bind16(const Argument& argument);
-StringArray BindStrings(Argument&& argument);  // takes the array over
+// Takes the array over. An array with an element without text fails with Error(Conversion)
+// naming the element; it is the array's own content that fails, not the kind of argument.
+StringArray BindStrings(Argument&& argument);
 // Any value; an array becomes a value that has neither text nor truth value.
 Variant BindOptional(const Argument& argument);
 

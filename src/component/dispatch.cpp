@@ -1,24 +1,16 @@
 #include "component/dispatch.hpp"
 
+#include <iterator>
 #include <new>
 #include <string>
+#include <tuple>
+#include <type_traits>
 #include <utility>
 
 namespace pelm::detail {
 namespace {
 
-using enum ParamType;
 using R = ResultType;
-
-constexpr Parameter kNodeSearch[] = {{"nBegNode", Int32},
-                                     {"nEndNode", Int32},
-                                     {"nCount", Int16},
-                                     {"cElement", Text},
-                                     {"cAttribute", Text}};
-
-constexpr std::array<Parameter, kMaxParameters> NodeSearchWith(Parameter sixth) {
-  return {kNodeSearch[0], kNodeSearch[1], kNodeSearch[2], kNodeSearch[3], kNodeSearch[4], sixth};
-}
 
 // A failure to turn an argument into its parameter's type; the operation has not run.
 struct BindingFailure {
@@ -27,11 +19,12 @@ struct BindingFailure {
   String description;
 };
 
-String Describe(const char* what) {
+// A failure's description, or none where even that cannot be made.
+String Describe(const char* what) noexcept {
   try {
     return FromUtf8(what);
   } catch (...) {
-    return u"Unknown error";
+    return {};
   }
 }
 
@@ -61,6 +54,16 @@ class Binder {
     return Bind<std::int16_t>(i, [](Argument& a) { return Bind16(a); });
   }
   StringArray Strings(int i) {
+    // The array is the right kind of argument; an element of it without text fails the
+    // operation, with a description, as a value that cannot be converted does.
+    if (std::holds_alternative<ElementWithoutText>(arguments_[i])) {
+      try {
+        return BindStrings(std::move(arguments_[i]));
+      } catch (Error& e) {
+        e.ForArgument(Name(i));
+        throw;
+      }
+    }
     return Bind<StringArray>(i, [](Argument& a) { return BindStrings(std::move(a)); });
   }
   Variant Optional(int i) {
@@ -93,6 +96,8 @@ class Binder {
     }
   }
 
+  std::string Name(int i) const { return std::string(operation_.parameters()[i].name); }
+
   const Operation& operation_;
   std::span<Argument> arguments_;
   bool& wroteOutputs_;
@@ -113,97 +118,132 @@ Variant EmptyResult(ResultType type) {
   return {};
 }
 
-// The five arguments that the three searching operations share, bound in their order.
-struct NodeSearch {
-  explicit NodeSearch(Binder& in)
-      : nBegNode(in.Whole32(0)),
-        nEndNode(in.Whole32(1)),
-        nCount(in.Whole16(2)),
-        cElement(in.Text(3)),
-        cAttribute(in.Text(4)) {}
-
-  std::int32_t nBegNode;
-  std::int32_t nEndNode;
-  std::int16_t nCount;
-  String cElement;
-  String cAttribute;
+// How an argument is bound to a parameter of an operation's C++ signature, and the parameter
+// type of the table that goes with it.
+template <class T>
+struct Binding;
+template <>
+struct Binding<const String&> {
+  static constexpr ParamType type = ParamType::Text;
+  static String Bind(Binder& in, int i) { return in.Text(i); }
+};
+template <>
+struct Binding<std::int32_t> {
+  static constexpr ParamType type = ParamType::Int32;
+  static std::int32_t Bind(Binder& in, int i) { return in.Whole32(i); }
+};
+template <>
+struct Binding<std::int16_t> {
+  static constexpr ParamType type = ParamType::Int16;
+  static std::int16_t Bind(Binder& in, int i) { return in.Whole16(i); }
+};
+template <>
+struct Binding<const StringArray&> {
+  static constexpr ParamType type = ParamType::Strings;
+  static StringArray Bind(Binder& in, int i) { return in.Strings(i); }
+};
+template <>
+struct Binding<const Variant&> {
+  static constexpr ParamType type = ParamType::Optional;
+  static Variant Bind(Binder& in, int i) { return in.Optional(i); }
+};
+// An output: bound from the value passed in, and written back after the call.
+template <>
+struct Binding<std::int32_t&> {
+  static constexpr ParamType type = ParamType::Int32;
+  static std::int32_t Bind(Binder& in, int i) { return in.Whole32(i); }
 };
 
-Variant Call(PELMXML& object, OperationId id, Binder& in) {
-  switch (id) {
-    case OperationId::AddInput: {
-      const String cData = in.Text(0);
-      return object.AddInput(cData);
-    }
-    case OperationId::AttributeNames: {
-      const NodeSearch search(in);
-      return object.AttributeNames(search.nBegNode, search.nEndNode, search.nCount, search.cElement,
-                                   search.cAttribute);
-    }
-    case OperationId::Build: {
-      const String cAction = in.Text(0);
-      const StringArray Template = in.Strings(1);
-      const Variant bRetainFormat = in.Optional(2);
-      object.Build(cAction, Template, bRetainFormat);
-      return {};
-    }
-    case OperationId::ClearInput:
-      object.ClearInput();
-      return {};
-    case OperationId::ClearKeywordTable:
-      object.ClearKeywordTable();
-      return {};
-    case OperationId::ClearOutput:
-      object.ClearOutput();
-      return {};
-    case OperationId::GetNodeBegEnd: {
-      const auto nCurrPtr = in.Whole32(0);
-      auto nNodeBeg = in.Whole32(1);
-      auto nNodeEnd = in.Whole32(2);
-      // The outputs set before a failure reach the caller as well.
-      const auto writeBack = [&] {
-        in.Write(1, nNodeBeg);
-        in.Write(2, nNodeEnd);
-      };
-      try {
-        object.GetNodeBegEnd(nCurrPtr, nNodeBeg, nNodeEnd);
-      } catch (...) {
-        writeBack();
-        throw;
-      }
-      writeBack();
-      return {};
-    }
-    case OperationId::GetNodePointer: {
-      const NodeSearch search(in);
-      const Variant cValue = in.Optional(5);
-      return object.GetNodePointer(search.nBegNode, search.nEndNode, search.nCount, search.cElement,
-                                   search.cAttribute, cValue);
-    }
-    case OperationId::MessageLineCount:
-      return object.MessageLineCount();
-    case OperationId::MessageLine: {
-      const auto nLine = in.Whole16(0);
-      return object.MessageLine(nLine);
-    }
-    case OperationId::NodeValue: {
-      const NodeSearch search(in);
-      const Variant vDefault = in.Optional(5);
-      return object.NodeValue(search.nBegNode, search.nEndNode, search.nCount, search.cElement,
-                              search.cAttribute, vDefault);
-    }
-    case OperationId::Parse:
-      object.Parse();
-      return {};
-    case OperationId::SetKeywordValue: {
-      const String cKeyWord = in.Text(0);
-      const String cKeyValue = in.Text(1);
-      object.SetKeywordValue(cKeyWord, cKeyValue);
-      return {};
-    }
+template <class T>
+constexpr bool kIsOutput = std::is_same_v<T, std::int32_t&>;
+
+template <class T>
+constexpr ResultType kResultOf = ResultType::None;
+template <>
+constexpr ResultType kResultOf<Variant> = ResultType::Variant;
+template <>
+constexpr ResultType kResultOf<String> = ResultType::Text;
+template <>
+constexpr ResultType kResultOf<std::int32_t> = ResultType::Int32;
+template <>
+constexpr ResultType kResultOf<std::int16_t> = ResultType::Int16;
+
+template <class Result, class... Parameters>
+constexpr bool SignatureMatches(const Operation& operation) {
+  if (sizeof...(Parameters) != operation.parameterCount || kResultOf<Result> != operation.result) {
+    return false;
   }
-  throw Error(ErrorKind::InvalidArgument, "unknown operation");
+  std::size_t i = 0;
+  return ((operation.parameterSlots[i].type == Binding<Parameters>::type &&
+           operation.parameterSlots[i++].output == kIsOutput<Parameters>)&&...);
 }
+
+// Whether a row of the table describes the C++ signature of its operation.
+template <class Result, class... Parameters>
+constexpr bool Matches(Result (PELMXML::*)(Parameters...), const Operation& operation) {
+  return SignatureMatches<Result, Parameters...>(operation);
+}
+template <class Result, class... Parameters>
+constexpr bool Matches(Result (PELMXML::*)(Parameters...) const, const Operation& operation) {
+  return SignatureMatches<Result, Parameters...>(operation);
+}
+
+template <class Parameter, class Value>
+void WriteIfOutput(Binder& in, int i, const Value& value) {
+  if constexpr (kIsOutput<Parameter>) in.Write(i, value);
+}
+
+// Binds the arguments in parameter order, calls the operation and writes its outputs back, also
+// those it set before it failed.
+template <class Result, class... Parameters, class Method, std::size_t... I>
+Variant CallWith(PELMXML& object, Method method, Binder& in, std::index_sequence<I...>) {
+  std::tuple<std::remove_cvref_t<Parameters>...> values{
+      Binding<Parameters>::Bind(in, static_cast<int>(I))...};
+  const auto writeOutputs = [&] {
+    (WriteIfOutput<Parameters>(in, static_cast<int>(I), std::get<I>(values)), ...);
+  };
+  try {
+    if constexpr (std::is_void_v<Result>) {
+      (object.*method)(std::get<I>(values)...);
+      writeOutputs();
+      return {};
+    } else {
+      Variant result = (object.*method)(std::get<I>(values)...);
+      writeOutputs();
+      return result;
+    }
+  } catch (...) {
+    writeOutputs();
+    throw;
+  }
+}
+
+template <class Result, class... Parameters>
+Variant Call(PELMXML& object, Result (PELMXML::*method)(Parameters...), Binder& in) {
+  return CallWith<Result, Parameters...>(object, method, in,
+                                         std::index_sequence_for<Parameters...>{});
+}
+template <class Result, class... Parameters>
+Variant Call(PELMXML& object, Result (PELMXML::*method)(Parameters...) const, Binder& in) {
+  return CallWith<Result, Parameters...>(object, method, in,
+                                         std::index_sequence_for<Parameters...>{});
+}
+
+#define PELMXML_OPERATION(name, dispid, result, count, parameters)                                 \
+  static_assert(Matches(&PELMXML::name, kOperations[static_cast<std::size_t>(OperationId::name)]), \
+                "the operation table and the signature of PELMXML::" #name " disagree");
+#include "component/operation_rows.inc"
+#undef PELMXML_OPERATION
+
+// Each operation's call, in the order of the table.
+using Caller = Variant (*)(PELMXML&, Binder&);
+#define PELMXML_OPERATION(name, dispid, result, count, parameters) \
+  [](PELMXML& object, Binder& in) { return Call(object, &PELMXML::name, in); },
+constexpr Caller kCallers[] = {
+#include "component/operation_rows.inc"
+};
+#undef PELMXML_OPERATION
+static_assert(std::size(kCallers) == kOperations.size());
 
 Outcome Failure(const Operation& operation, Status status, String description, int badArgument,
                 bool wroteOutputs) {
@@ -224,39 +264,6 @@ bool SameName(std::u16string_view name, std::string_view ascii) {
 
 }  // namespace
 
-const std::array<Operation, 13> kOperations = {{
-    {OperationId::AddInput, 0x60030000, "AddInput", {{{"cData", Text}}}, 1, R::Variant},
-    {OperationId::AttributeNames, 0x60030001, "AttributeNames", NodeSearchWith({}), 5, R::Text},
-    {OperationId::Build,
-     0x60030002,
-     "Build",
-     {{{"cAction", Text}, {"Template", Strings}, {"bRetainFormat", Optional}}},
-     3,
-     R::None},
-    {OperationId::ClearInput, 0x60030003, "ClearInput", {}, 0, R::None},
-    {OperationId::ClearKeywordTable, 0x60030004, "ClearKeywordTable", {}, 0, R::None},
-    {OperationId::ClearOutput, 0x60030005, "ClearOutput", {}, 0, R::None},
-    {OperationId::GetNodeBegEnd,
-     0x6003000A,
-     "GetNodeBegEnd",
-     {{{"nCurrPtr", Int32}, {"nNodeBeg", Int32, true}, {"nNodeEnd", Int32, true}}},
-     3,
-     R::None},
-    {OperationId::GetNodePointer, 0x6003000B, "GetNodePointer",
-     NodeSearchWith({"cValue", Optional}), 6, R::Int32},
-    {OperationId::MessageLineCount, 0x6003000C, "MessageLineCount", {}, 0, R::Int16},
-    {OperationId::MessageLine, 0x6003000D, "MessageLine", {{{"nLine", Int16}}}, 1, R::Text},
-    {OperationId::NodeValue, 0x6003000E, "NodeValue", NodeSearchWith({"vDefault", Optional}), 6,
-     R::Text},
-    {OperationId::Parse, 0x6003000F, "Parse", {}, 0, R::None},
-    {OperationId::SetKeywordValue,
-     0x60030013,
-     "SetKeywordValue",
-     {{{"cKeyWord", Text}, {"cKeyValue", Text}}},
-     2,
-     R::None},
-}};
-
 const Operation* FindOperation(std::int32_t dispid) noexcept {
   for (const Operation& operation : kOperations) {
     if (operation.dispid == dispid) return &operation;
@@ -271,12 +278,21 @@ const Operation* FindOperation(std::u16string_view name) noexcept {
   return nullptr;
 }
 
+Outcome OutOfMemory(ResultType result, bool wroteOutputs) noexcept {
+  Outcome outcome{kStatusOutOfMemory, {}, EmptyResult(result), -1, wroteOutputs};
+  try {
+    outcome.description = u"Out of memory";
+  } catch (const std::bad_alloc&) {
+  }
+  return outcome;
+}
+
 Outcome Invoke(PELMXML& object, const Operation& operation,
                std::span<Argument> arguments) noexcept {
   bool wroteOutputs = false;
   try {
     Binder binder(operation, arguments, wroteOutputs);
-    Variant result = Call(object, operation.id, binder);
+    Variant result = kCallers[static_cast<std::size_t>(operation.id)](object, binder);
     return {kStatusOk, {}, std::move(result), -1, wroteOutputs};
   } catch (BindingFailure& failure) {
     return Failure(operation, failure.status, std::move(failure.description), failure.index,
@@ -284,7 +300,7 @@ Outcome Invoke(PELMXML& object, const Operation& operation,
   } catch (const Error& e) {
     return Failure(operation, e.status(), Describe(e.what()), -1, wroteOutputs);
   } catch (const std::bad_alloc&) {
-    return Failure(operation, kStatusOutOfMemory, u"Out of memory", -1, wroteOutputs);
+    return OutOfMemory(operation.result, wroteOutputs);
   } catch (...) {
     return Failure(operation, kStatusUnexpected, u"Unexpected failure", -1, wroteOutputs);
   }

@@ -29,24 +29,16 @@ struct Parameter {
   bool output = false;  // the operation writes the argument back
 };
 
+inline constexpr std::size_t kMaxParameters = 6;
+
+// The rows of the operation table, src/component/operations.txt, each
+// PELMXML_OPERATION(name, dispatch id, result, parameter count, (parameters)).
+#define PELMXML_OPERATION(name, dispid, result, count, parameters) name,
 // The operations of the interface, numbered by their place in the method table.
 enum class OperationId : std::uint8_t {
-  AddInput,
-  AttributeNames,
-  Build,
-  ClearInput,
-  ClearKeywordTable,
-  ClearOutput,
-  GetNodeBegEnd,
-  GetNodePointer,
-  MessageLineCount,
-  MessageLine,
-  NodeValue,
-  Parse,
-  SetKeywordValue,
+#include "component/operation_rows.inc"
 };
-
-inline constexpr std::size_t kMaxParameters = 6;
+#undef PELMXML_OPERATION
 
 struct Operation {
   OperationId id;
@@ -56,11 +48,19 @@ struct Operation {
   std::uint8_t parameterCount;
   ResultType result;
 
-  std::span<const Parameter> parameters() const { return {parameterSlots.data(), parameterCount}; }
+  constexpr std::span<const Parameter> parameters() const {
+    return {parameterSlots.data(), parameterCount};
+  }
 };
 
-// The interface, in method-table order.
-extern const std::array<Operation, 13> kOperations;
+// The interface, in method-table order. The dispatcher checks each row against the C++ signature
+// of its operation when it is compiled.
+#define PELMXML_OPERATION(name, dispid, result, count, parameters) \
+  Operation{OperationId::name, dispid, #name, parameters, count, ResultType::result},
+inline constexpr std::array kOperations = {
+#include "component/operation_rows.inc"
+};
+#undef PELMXML_OPERATION
 
 // The operation of a dispatch identifier, or nullptr.
 const Operation* FindOperation(std::int32_t dispid) noexcept;
@@ -80,10 +80,14 @@ struct Outcome {
   bool ok() const noexcept { return status == kStatusOk; }
 };
 
+// The outcome of a call that ran out of memory; its description is left out where that cannot
+// be made either.
+Outcome OutOfMemory(ResultType result = ResultType::None, bool wroteOutputs = false) noexcept;
+
 // Calls one operation. The arguments come in parameter order; trailing optional ones may be left
-// out. Every failure becomes the outcome's status: nothing is thrown. Only the parameters marked
-// as outputs are written back into the arguments, also when the operation fails after setting
-// them.
+// out. Every failure becomes the outcome's status, running out of memory too: nothing is
+// thrown. Only the parameters marked as outputs are written back into the arguments, also when
+// the operation fails after setting them.
 Outcome Invoke(PELMXML& object, const Operation& operation, std::span<Argument> arguments) noexcept;
 
 }  // namespace pelm::detail

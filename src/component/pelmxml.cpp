@@ -32,6 +32,10 @@ Variant PELMXML::AddInput(const String& cData) {
   return {};
 }
 
+void PELMXML::AddInputBytes(std::string_view utf8) { state_->input.AddInputBytes(utf8); }
+
+void PELMXML::AddInputFile(const std::string& path) { state_->input.AddInputFile(path); }
+
 String PELMXML::AttributeNames(std::int32_t nBegNode, std::int32_t nEndNode, std::int16_t nCount,
                                const String& cElement, const String& cAttribute) {
   detail::QueryContext queries = state_->Queries();
@@ -65,6 +69,10 @@ std::int16_t PELMXML::MessageLineCount() const { return state_->output.MessageLi
 
 String PELMXML::MessageLine(std::int16_t nLine) const { return state_->output.MessageLine(nLine); }
 
+std::string PELMXML::MessageBytes() const { return state_->output.MessageBytes(); }
+
+String PELMXML::MessageText() const { return state_->output.MessageText(); }
+
 String PELMXML::NodeValue(std::int32_t nBegNode, std::int32_t nEndNode, std::int16_t nCount,
                           const String& cElement, const String& cAttribute,
                           const Variant& vDefault) {
@@ -83,5 +91,22 @@ std::int32_t PELMXML::NodeCount() const noexcept { return state_->nodes.Count();
 std::int32_t PELMXML::NodeSlotCount() const noexcept { return state_->nodes.HighestSlot() + 1; }
 
 NodeEntry PELMXML::Node(std::int32_t index) const { return state_->nodes.Entry(index); }
+
+void PELMXML::ForEachNode(
+    const std::function<void(std::int32_t index, const NodeView& node)>& visit) const {
+  const detail::NodeTable& nodes = state_->nodes;
+  // Each distinct path is put together once.
+  std::vector<String> texts(nodes.Paths().Size());
+  std::vector<bool> known(texts.size());
+  nodes.ForEachNode([&](std::int32_t index, const detail::NodeRecord& node) {
+    if (!known[node.path]) {
+      texts[node.path] = nodes.Paths().Text(node.path);
+      known[node.path] = true;
+    }
+    visit(index, NodeView{texts[node.path], detail::MarkerText(node.cMarker),
+                          static_cast<std::int32_t>(node.path), node.nLevel, node.nLastNode,
+                          node.nBegLine, node.nBegPos, node.nEndLine, node.nEndPos});
+  });
+}
 
 }  // namespace pelm

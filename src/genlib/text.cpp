@@ -1,6 +1,8 @@
 #include <pelmxml/error.hpp>
 #include <pelmxml/text.hpp>
 
+#include "genlib/utf8.hpp"
+
 #include <string>
 
 #if defined(__SSE2__)
@@ -8,9 +10,8 @@
 #endif
 
 namespace pelm {
+namespace detail {
 namespace {
-
-constexpr std::size_t kWellFormed = static_cast<std::size_t>(-1);
 
 // Messages are mostly ASCII: widens the leading run of ASCII bytes a block at a time and
 // returns how many bytes it took; dst moves past what it wrote. A run that reaches the end is
@@ -69,11 +70,10 @@ std::size_t WidenAscii(const unsigned char* bytes, std::size_t size, char16_t*& 
   return i;
 }
 
-// Decodes the bytes into out, which has room for one unit a byte (never fewer bytes than
-// units); the number of units written. Malformed bytes stop it with their offset in `malformed`,
-// which is left alone otherwise: the caller throws once the string is whole again.
-std::size_t Decode(const unsigned char* bytes, std::size_t size, char16_t* out,
-                   std::size_t& malformed) {
+}  // namespace
+
+std::size_t DecodeUtf8(const unsigned char* bytes, std::size_t size, char16_t* out,
+                       std::size_t& malformed) {
   char16_t* dst = out;
   std::size_t i = 0;
   const auto stop = [&] {
@@ -121,31 +121,7 @@ std::size_t Decode(const unsigned char* bytes, std::size_t size, char16_t* out,
   return static_cast<std::size_t>(dst - out);
 }
 
-}  // namespace
-
-String FromUtf8(std::string_view utf8) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
-  const std::size_t size = utf8.size();
-  std::size_t malformed = kWellFormed;
-  String out;
-#if defined(__cpp_lib_string_resize_and_overwrite)
-  // Each unit is written once, with no fill before the decoding.
-  out.resize_and_overwrite(
-      size, [&](char16_t* units, std::size_t) { return Decode(bytes, size, units, malformed); });
-#else
-  out.resize(size);
-  out.resize(Decode(bytes, size, out.data(), malformed));
-#endif
-  if (malformed != kWellFormed) {
-    throw Error(ErrorKind::Conversion, "malformed UTF-8")
-        .AtByteOffset(static_cast<std::int64_t>(malformed));
-  }
-  return out;
-}
-
-std::string ToUtf8(std::u16string_view text) {
-  std::string out;
-  out.reserve(text.size());
+void AppendUtf8(std::u16string_view text, std::string& out) {
   const std::size_t size = text.size();
   for (std::size_t i = 0; i < size; ++i) {
     char32_t code = text[i];
@@ -172,6 +148,35 @@ std::string ToUtf8(std::u16string_view text) {
     }
     out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
   }
+}
+
+}  // namespace detail
+
+String FromUtf8(std::string_view utf8) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
+  const std::size_t size = utf8.size();
+  std::size_t malformed = detail::kWellFormed;
+  String out;
+#if defined(__cpp_lib_string_resize_and_overwrite)
+  // Each unit is written once, with no fill before the decoding.
+  out.resize_and_overwrite(size, [&](char16_t* units, std::size_t) {
+    return detail::DecodeUtf8(bytes, size, units, malformed);
+  });
+#else
+  out.resize(size);
+  out.resize(detail::DecodeUtf8(bytes, size, out.data(), malformed));
+#endif
+  if (malformed != detail::kWellFormed) {
+    throw Error(ErrorKind::Conversion, "malformed UTF-8")
+        .AtByteOffset(static_cast<std::int64_t>(malformed));
+  }
+  return out;
+}
+
+std::string ToUtf8(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  detail::AppendUtf8(text, out);
   return out;
 }
 

@@ -69,6 +69,23 @@ Variant::Variant(double value) : value_(value) {}
 Variant::Variant(const DateTime& value) : value_(value) {}
 Variant::Variant(String value) : value_(std::move(value)) {}
 Variant::Variant(const char16_t* value) : value_(String(value)) {}
+Variant::Variant(const Variant& other) : value_(Copy(other.value_)) {}
+
+Variant& Variant::operator=(const Variant& other) {
+  value_ = Copy(other.value_);
+  return *this;
+}
+
+// The text is copied before the storage takes it over: when the storage copies it itself and
+// the allocation fails, the standard library's variant reaches a point it marks as
+// unreachable. Every other alternative copies without allocating.
+Variant::Storage Variant::Copy(const Storage& storage) {
+  if (const String* text = std::get_if<String>(&storage)) {
+    String copy = *text;
+    return Storage(std::in_place_type<String>, std::move(copy));
+  }
+  return storage;
+}
 
 Variant Variant::Null() { return Variant(Storage(NullTag{})); }
 Variant Variant::ErrorValue(Status code) { return Variant(Storage(ErrorTag{code})); }

@@ -39,6 +39,18 @@ class BlockArray {
     next_ = blockEnd_ = nullptr;
   }
 
+  // Drops the elements from `size` on and keeps their blocks.
+  void Truncate(std::size_t size) noexcept {
+    size_ = size;
+    if ((size & (kBlockSize - 1)) == 0) {
+      next_ = blockEnd_ = nullptr;
+      return;
+    }
+    T* block = blocks_[size >> kBlockShift].get();
+    next_ = block + (size & (kBlockSize - 1));
+    blockEnd_ = block + kBlockSize;
+  }
+
   // Releases the blocks that hold no element.
   void ReleaseSpare() {
     blocks_.resize((size_ + kBlockSize - 1) >> kBlockShift);

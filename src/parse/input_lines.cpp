@@ -72,6 +72,12 @@ String LineText::ToString() const {
 void InputLines::AddInput(std::u16string_view cData) {
   std::int32_t count = Count();
   Increment(count, "too many input lines");
+  Store(cData);
+  hasSlots_ = true;
+  ++generation_;
+}
+
+void InputLines::Store(std::u16string_view cData) {
   const std::size_t size = cData.size();
   StoredLine line{nullptr, size};
   if (size != 0) {
@@ -91,8 +97,6 @@ void InputLines::AddInput(std::u16string_view cData) {
     std::memset(end, 0, LineText::kReadAhead);
   }
   lines_.push_back(line);
-  hasSlots_ = true;
-  ++generation_;
 }
 
 void InputLines::ClearInput() noexcept {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -36,6 +37,35 @@ class InputLines {
  public:
   void AddInput(std::u16string_view cData);
   void ClearInput() noexcept;
+
+  // Adds the lines of a whole message received as UTF-8, as AddInput of each line would: a line
+  // ends at LF or CR LF, a final line end adds no empty line, and a leading byte order mark is
+  // dropped. Malformed UTF-8 is a conversion error naming its byte offset and the input line and
+  // position it would have had. A failure leaves the store as it was.
+  void AddInputBytes(std::string_view utf8);
+  // The same for the bytes of a file, read a piece at a time. A file that cannot be opened or
+  // read is an invalid-argument error that says which.
+  void AddInputFile(const std::string& path);
+
+  // What the store holds, to go back to when adding lines fails part way.
+  struct Mark {
+    std::size_t lines;
+    std::size_t blocks;
+    char16_t* next;
+    std::size_t room;
+    std::size_t stored;
+    bool hasSlots;
+  };
+  Mark Save() const noexcept {
+    return {lines_.size(), blocks_.size(), next_, room_, stored_, hasSlots_};
+  }
+  void Restore(const Mark& mark) noexcept;
+
+  // Adds the lines of `text` that an LF ends, and with `last` the rest as the final line too;
+  // returns how many bytes that took. `offset` is where text begins in the whole message, for
+  // errors. No byte order mark is looked for. On failure the lines added so far stay: Restore
+  // undoes them.
+  std::size_t AddLines(std::string_view text, std::int64_t offset, bool last);
 
   std::int32_t Count() const noexcept { return static_cast<std::int32_t>(lines_.size()); }
   bool HasSlots() const noexcept { return hasSlots_; }
@@ -75,6 +105,9 @@ class InputLines {
     room_ += units;
   }
   void AddBlock(std::size_t units);
+  // Stores a line of the counted lines, without counting it.
+  void Store(std::u16string_view cData);
+  void StoreAscii(const unsigned char* bytes, std::size_t size);
 
   // A line as stored: its text and its length, the top bit telling 16-bit text.
   struct StoredLine {

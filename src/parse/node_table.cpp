@@ -7,7 +7,9 @@ namespace {
 
 const NodeRecord kEmptyRecord{};
 
-String MarkerText(Marker marker) {
+}  // namespace
+
+std::u16string_view MarkerText(Marker marker) noexcept {
   switch (marker) {
     case Marker::Attributes:
       return u"<*";
@@ -18,8 +20,6 @@ String MarkerText(Marker marker) {
   }
   return {};
 }
-
-}  // namespace
 
 void NodeTable::Reset(std::int32_t highestSlot) {
   records_.Reuse();
@@ -39,7 +39,7 @@ const NodeRecord& NodeTable::Slot(std::int32_t i) const {
 NodeEntry NodeTable::Entry(std::int32_t i) const {
   const NodeRecord& node = Slot(i);
   return {paths_.Text(node.path),
-          MarkerText(node.cMarker),
+          String(MarkerText(node.cMarker)),
           node.nLevel,
           node.nLastNode,
           node.nBegLine,

@@ -11,6 +11,7 @@
 namespace pelm::detail {
 
 enum class Marker : std::uint8_t { None, Attributes, Closed };  // "", "<*", "<>"
+std::u16string_view MarkerText(Marker marker) noexcept;
 
 // One slot of the node table, with the path as an id of the table's paths.
 struct NodeRecord {
@@ -61,6 +62,15 @@ class NodeTable {
   // Slot i; an index error outside the slots.
   const NodeRecord& Slot(std::int32_t i) const;
   NodeEntry Entry(std::int32_t i) const;
+  // Calls visit(i, record) for the nodes 1 to Count() in order.
+  template <class F>
+  void ForEachNode(F&& visit) const {
+    records_.ForEachRun(1, static_cast<std::size_t>(count_) + 1,
+                        [&](const NodeRecord* run, std::size_t first, std::size_t n) {
+                          for (std::size_t k = 0; k < n; ++k)
+                            visit(static_cast<std::int32_t>(first + k), run[k]);
+                        });
+  }
   // Starts fetching node i's record, which is about to be read.
   void Expect(std::int32_t i) const noexcept {
     if (i >= 0 && i <= count_) __builtin_prefetch(&records_[static_cast<std::size_t>(i)]);

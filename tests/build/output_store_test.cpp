@@ -86,6 +86,38 @@ TEST(OutputStore, CountLimitIs32767Lines) {
   EXPECT_EQ(store.MessageLine(-5), u"");
 }
 
+// The whole message is what reading every message line in turn gives.
+TEST(OutputStore, WholeMessageIsTheLinesInTurn) {
+  OutputStore store;
+  EXPECT_EQ(store.MessageBytes(), "");
+  EXPECT_EQ(store.MessageText(), u"");
+  store.AddOutputLine(Section::Footer, u"</JMF>\r\n");
+  store.AddOutputLine(Section::Body, u"<Item Name=\"caf\u00e9 \u20ac \U0001D11E\"/>\r\n");
+  store.AddOutputLine(Section::Header, u"<JMF>\r\n");
+  store.AddOutputLine(Section::Body, u"");
+  String lines;
+  std::string bytes;
+  for (std::int16_t n = 1; n <= store.MessageLineCount(); ++n) {
+    lines += store.MessageLine(n);
+    bytes += ToUtf8(store.MessageLine(n));
+  }
+  EXPECT_EQ(store.MessageText(), lines);
+  EXPECT_EQ(store.MessageBytes(), bytes);
+  EXPECT_EQ(bytes,
+            "<JMF>\r\n<Item Name=\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9D\x84\x9E\"/>\r\n</JMF>\r\n");
+}
+
+TEST(OutputStore, WholeMessageFailsAsTheLineCountDoes) {
+  OutputStore store;
+  Fill(store, Section::Header, 100);
+  Fill(store, Section::Footer, 32667);
+  EXPECT_EQ(store.MessageBytes(), std::string(32767, 'x'));
+  EXPECT_EQ(store.MessageText(), String(32767, u'x'));
+  store.AddOutputLine(Section::Body, u"one too many");
+  EXPECT_TRUE(testing::FailsWith(ErrorKind::Overflow, [&] { store.MessageBytes(); }));
+  EXPECT_TRUE(testing::FailsWith(ErrorKind::Overflow, [&] { store.MessageText(); }));
+}
+
 TEST(OutputStore, MessageLineFailsWhereTheRunningTotalIsTooLarge) {
   struct Case {
     const char* label;

@@ -12,6 +12,7 @@
 #include <oleauto.h>
 
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 #include <initializer_list>
 #include <string>
@@ -580,6 +581,162 @@ void ThroughIDispatch(IDispatch* xml) {
   Clear(arguments);
 }
 
+// The lines built after the declaration line, without their line ends, joined by "|".
+std::wstring Built(_PELMXML* xml) {
+  SHORT count = 0;
+  xml->MessageLineCount(&count);
+  std::wstring text;
+  for (SHORT n = 2; n <= count; ++n) {
+    Bstr line;
+    xml->MessageLine(&n, &line);
+    if (n > 2) text += L"|";
+    text += line.str().substr(0, line.str().size() - 2);
+  }
+  return text;
+}
+
+// An array of this type as the platform's own conversions and script hosts make it: `features`
+// alone say what the elements are when the array records no type, as for a script host's
+// dynamic arrays.
+SAFEARRAY* Described(USHORT features, ULONG elementSize, ULONG count, LONG lower) {
+  SAFEARRAY* array = nullptr;
+  SafeArrayAllocDescriptor(1, &array);
+  array->fFeatures = features;
+  array->cbElements = elementSize;
+  array->rgsabound[0] = {count, lower};
+  SafeArrayAllocData(array);
+  return array;
+}
+
+// Every shape in which an array may come, through IDispatch and the method table: the element
+// type from the array's record, its features or the variant's own type, and elements of any type
+// with text.
+void ArrayShapes(_PELMXML* xml, IDispatch* dispatch) {
+  Bstr action(L"");
+  // Builds from a variant through IDispatch; the action "" clears the output first.
+  const auto build = [&](VARIANT& array, const std::string& label) {
+    std::vector<VARIANT> arguments = {array, Text(L"")};
+    const HRESULT hr = Call(dispatch, 0x60030002, arguments, nullptr);
+    VariantClear(&arguments[1]);
+    Check(hr == S_OK, label + ": " + Hex(hr));
+    return Built(xml);
+  };
+
+  SAFEARRAY* dynamic = Described(FADF_VARIANT, sizeof(VARIANT), 3, 0);
+  VARTYPE recorded = VT_EMPTY;
+  Check(FAILED(SafeArrayGetVartype(dynamic, &recorded)), "a dynamic array records no type");
+  const wchar_t* lines[] = {L"unread", L"<a/>", L"<b/>"};
+  for (LONG i = 0; i < 3; ++i) {
+    VARIANT line = Text(lines[i]);
+    SafeArrayPutElement(dynamic, &i, &line);
+    VariantClear(&line);
+  }
+  VARIANT value;
+  V_VT(&value) = VT_ARRAY | VT_VARIANT;
+  V_ARRAY(&value) = dynamic;
+  Check(build(value, "dynamic array") == L"<a/>|<b/>", "dynamic array's lines");
+  VARIANT byReference;
+  V_VT(&byReference) = VT_BYREF | VT_ARRAY | VT_VARIANT;
+  V_ARRAYREF(&byReference) = &dynamic;
+  Check(build(byReference, "by reference") == L"<a/>|<b/>", "lines by reference");
+  VARIANT inVariant;
+  V_VT(&inVariant) = VT_BYREF | VT_VARIANT;
+  V_VARIANTREF(&inVariant) = &value;
+  Check(build(inVariant, "by reference to a variant") == L"<a/>|<b/>",
+        "lines by reference to a variant");
+  Check(xml->Build(action.InOut(), &dynamic, nullptr) == S_OK && Built(xml) == L"<a/>|<b/>",
+        "dynamic array through the method table, which declares strings");
+  SafeArrayDestroy(dynamic);
+
+  SAFEARRAY* strings = Described(FADF_BSTR, sizeof(BSTR), 2, 1);
+  static_cast<BSTR*>(strings->pvData)[0] = SysAllocString(L"<a/>");
+  static_cast<BSTR*>(strings->pvData)[1] = SysAllocString(L"<b/>");
+  V_VT(&value) = VT_ARRAY | VT_BSTR;
+  V_ARRAY(&value) = strings;
+  Check(build(value, "strings known by their features") == L"<a/>|<b/>", "strings' lines");
+  SafeArrayDestroy(strings);
+
+  // No record and no features: the variant's own type says what the elements are.
+  SAFEARRAY* bare = Described(0, sizeof(BSTR), 2, 1);
+  BSTR bareLines[] = {SysAllocString(L"<a/>"), SysAllocString(L"<b/>")};
+  std::memcpy(bare->pvData, bareLines, sizeof bareLines);
+  V_VT(&value) = VT_ARRAY | VT_BSTR;
+  V_ARRAY(&value) = bare;
+  Check(build(value, "strings known by the variant's type") == L"<a/>|<b/>", "bare lines");
+  // An element size that is not the type's: nothing is read.
+  bare->cbElements = 3;
+  std::vector<VARIANT> arguments = {value, Text(L"")};
+  Check(Call(dispatch, 0x60030002, arguments, nullptr) == DISP_E_TYPEMISMATCH,
+        "elements of another size than their type's");
+  VariantClear(&arguments[1]);
+  bare->cbElements = sizeof(BSTR);
+  for (BSTR line : bareLines) SysFreeString(line);
+  SafeArrayDestroy(bare);
+
+  // Typed arrays: each element becomes text as a variant of its type does.
+  SAFEARRAYBOUND two{2, 1};
+  struct {
+    VARTYPE type;
+    std::vector<unsigned char> data;
+    const wchar_t* text;
+  } typed[] = {
+      {VT_I4, {7, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF}, L"7|-2"},
+      {VT_I2, {0x10, 0x27, 0xFF, 0xFF}, L"10000|-1"},
+      {VT_UI1, {200, 0}, L"200|0"},
+      {VT_BOOL, {0xFF, 0xFF, 0, 0}, L"True|False"},
+  };
+  for (const auto& row : typed) {
+    SAFEARRAY* array = SafeArrayCreate(row.type, 1, &two);
+    std::memcpy(array->pvData, row.data.data(), row.data.size());
+    V_VT(&value) = static_cast<VARTYPE>(VT_ARRAY | row.type);
+    V_ARRAY(&value) = array;
+    const std::wstring text = build(value, "typed array " + std::to_string(row.type));
+    Check(text == row.text,
+          "typed array " + std::to_string(row.type) + ": " + Narrow(text.c_str()));
+    SafeArrayDestroy(array);
+  }
+  SAFEARRAY* numbers = SafeArrayCreate(VT_R8, 1, &two);
+  static_cast<double*>(numbers->pvData)[0] = -2.5;
+  static_cast<double*>(numbers->pvData)[1] = 0.1;
+  V_VT(&value) = VT_ARRAY | VT_R8;
+  V_ARRAY(&value) = numbers;
+  Check(build(value, "doubles") == L"-2.5|0.1", "doubles' shortest text");
+  SafeArrayDestroy(numbers);
+  SAFEARRAY* dates = SafeArrayCreate(VT_DATE, 1, &two);
+  SYSTEMTIME noon{2024, 1, 0, 2, 12, 30, 5, 0};
+  SystemTimeToVariantTime(&noon, &static_cast<DATE*>(dates->pvData)[0]);
+  SYSTEMTIME midnight{1999, 12, 0, 31, 0, 0, 0, 0};
+  SystemTimeToVariantTime(&midnight, &static_cast<DATE*>(dates->pvData)[1]);
+  V_VT(&value) = VT_ARRAY | VT_DATE;
+  V_ARRAY(&value) = dates;
+  Check(build(value, "dates") == L"2024-01-02 12:30:05|1999-12-31 00:00:00", "dates' text");
+  SafeArrayDestroy(dates);
+
+  // Objects have no text: a type mismatch whose description names the element's own index.
+  SAFEARRAY* objects = SafeArrayCreate(VT_UNKNOWN, 1, &two);
+  static_cast<IUnknown**>(objects->pvData)[1] = xml;
+  xml->AddRef();
+  V_VT(&value) = VT_ARRAY | VT_UNKNOWN;
+  V_ARRAY(&value) = objects;
+  arguments = {value, Text(L"")};
+  EXCEPINFO exception{};
+  Check(Call(dispatch, 0x60030002, arguments, nullptr, &exception) == DISP_E_EXCEPTION &&
+            exception.scode == DISP_E_TYPEMISMATCH,
+        "an array of objects fails as a type mismatch");
+  Check(exception.bstrDescription != nullptr &&
+            std::wstring(exception.bstrDescription) ==
+                L"Type mismatch: argument Template: element 1 of the array has no text",
+        "the description names the first element");
+  SysFreeString(exception.bstrDescription);
+  SysFreeString(exception.bstrSource);
+  VariantClear(&arguments[1]);
+  Check(xml->Build(action.InOut(), &objects, nullptr) == DISP_E_TYPEMISMATCH,
+        "and through the method table");
+  CheckErrorObject(xml, L"Type mismatch: argument Template: element 1 of the array has no text",
+                   "array of objects");
+  SafeArrayDestroy(objects);
+}
+
 // A thread of the multithreaded apartment calls an object of this thread's apartment through a
 // proxy: every argument, output and status crosses the apartments.
 DWORD WINAPI FromTheMultithreadedApartment(void* stream) {
@@ -670,6 +827,7 @@ int wmain(int argc, wchar_t** argv) {
     CoCreateInstance(CLSID_PELMXML, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
                      reinterpret_cast<void**>(&fresh));
     ThroughIDispatch(fresh);
+    ArrayShapes(xml, dispatch);
     fresh->Release();
     dispatch->Release();
     Check(canUnload() == S_FALSE, "still an object");

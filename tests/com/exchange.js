@@ -1,28 +1,6 @@
 // The typical exchange from JScript: arrays are script objects with a length, variables go by
 // value (so the outputs of GetNodeBegEnd cannot come back here), and non-ASCII text is made with
 // String.fromCharCode so that the script file stays ASCII.
-var passed = 0, failed = 0;
-
-function check(ok, label) {
-  if (ok) {
-    passed++;
-  } else {
-    failed++;
-    WScript.Echo("FAILED: " + label);
-  }
-}
-
-// Runs fn and checks that it throws with this status, our description and our source.
-function fails(status, description, label, fn) {
-  try {
-    fn();
-    check(false, label + ": no error");
-  } catch (e) {
-    check((e.number >>> 0) === status, label + ": status " + (e.number >>> 0).toString(16));
-    check(e.description.indexOf(description) === 0, label + ": description " + e.description);
-  }
-}
-
 function run() {
   var xml = new ActiveXObject("PELMXML_Project.PELMXML");
   var accented = "caf" + String.fromCharCode(0xE9) + " " + String.fromCharCode(0x20AC, 0xD83D, 0xDE00);
@@ -70,10 +48,4 @@ function run() {
   check(xml.MessageLineCount() === 7, "the first object is untouched");
 }
 
-try {
-  run();
-} catch (e) {
-  check(false, "uncaught error " + (e.number >>> 0).toString(16) + " " + e.description);
-}
-WScript.Echo(passed + " passed, " + failed + " failed");
-if (failed > 0) WScript.Quit(1);
+finish(run);

@@ -1,42 +1,5 @@
 ' The typical exchange through a script host: variables go by reference, literals by value,
-' templates as arrays of variants. Every call is checked under On Error Resume Next, since the
-' host would otherwise stop silently.
-On Error Resume Next
-
-Dim passed, failed
-passed = 0
-failed = 0
-
-Sub Check(ok, label)
-  If ok Then
-    passed = passed + 1
-  Else
-    failed = failed + 1
-    WScript.Echo "FAILED: " & label
-  End If
-End Sub
-
-' Checks that the last call raised no error, and clears it.
-Sub NoError(label)
-  If Err.Number <> 0 Then
-    Check False, label & ": error " & Hex(Err.Number) & " " & Err.Description
-  Else
-    Check True, label
-  End If
-  Err.Clear
-End Sub
-
-' Checks that the last call failed with this status, our description and our source.
-Sub ExpectFailure(status, description, label)
-  Check Err.Number = status, label & ": status " & Hex(Err.Number)
-  Check InStr(Err.Description, description) = 1, label & ": description " & Err.Description
-  Check Err.Source = "PELMXML_Project.PELMXML", label & ": source " & Err.Source
-  Err.Clear
-End Sub
-
-Const BadIndex = &H8002000B
-Const InvalidArg = &H80070057
-Const TypeMismatchStatus = &H80020005
+' templates as arrays of variants.
 
 Dim xml, envelope, action, n, i, lines, line, reply, r, p, q, element, beg, fin, v
 Set xml = CreateObject("PELMXML_Project.PELMXML")
@@ -150,5 +113,4 @@ NoError "after the failures"
 
 Check xml.MessageLineCount = 7, "the first object is untouched"
 
-WScript.Echo passed & " passed, " & failed & " failed"
-If failed > 0 Then WScript.Quit 1
+Finish

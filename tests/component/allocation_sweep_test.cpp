@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <new>
@@ -28,12 +29,13 @@ namespace {
 // have added, and the cursors it advanced are set back by setting the keys again.
 
 // What a call gave, taken without allocating so that the failure stays in the call: a returned
-// string is moved in, an error kept as it was thrown.
-using Result = std::variant<std::monostate, std::int64_t, String, std::exception_ptr>;
+// string or byte string is moved in, an error kept as it was thrown.
+using Result = std::variant<std::monostate, std::int64_t, String, std::string, std::exception_ptr>;
 
 std::string Describe(const Result& result) {
   if (const auto* n = std::get_if<std::int64_t>(&result)) return std::to_string(*n);
   if (const auto* s = std::get_if<String>(&result)) return "\"" + ToUtf8(*s) + "\"";
+  if (const auto* b = std::get_if<std::string>(&result)) return "bytes \"" + *b + "\"";
   if (const auto* e = std::get_if<std::exception_ptr>(&result)) {
     try {
       std::rethrow_exception(*e);
@@ -399,6 +401,48 @@ TEST(AllocationSweep, ParseAndRepeatedQueries) {
     x.GetNodeBegEnd(99, begin, end);
     return Number(end);
   }));
+  Sweep(Session(std::move(steps)));
+}
+
+TEST(AllocationSweep, BytesInAndOut) {
+  // Two lines ending CR LF and LF, a byte order mark, characters of two to four bytes.
+  const std::string message =
+      "\xEF\xBB\xBF<JMF Note=\"caf\xC3\xA9 &amp; \xE2\x82\xAC\">\r\n"
+      "  <Item ID=\"\xF0\x9F\x98\x80\" Name=\"a\"/><Item ID=\"b\"/>\n</JMF>\n";
+  std::vector<Step> steps;
+  const auto add = [&steps](std::string label, std::string bytes) {
+    steps.push_back(Do(std::move(label), [bytes](PELMXML& x) {
+      x.AddInputBytes(bytes);
+      return Result{};
+    }));
+  };
+  add("AddInputBytes", message);
+  add("AddInputBytes malformed", "<Item ID=\"x\"/>\n<Item ID=\"\xC3\x28\"/>\n");
+  steps.push_back(Do("Parse", [](PELMXML& x) {
+    x.Parse();
+    return Result{};
+  }));
+  steps.push_back(
+      Do("NodeValue", [](PELMXML& x) { return Result{x.NodeValue(0, 0, 1, u"JMF", u"Note")}; }));
+  steps.push_back(Do("GetNodePointer", [](PELMXML& x) {
+    return Number(x.GetNodePointer(0, 0, 1, u"*Item", u"ID", Variant(u"b")));
+  }));
+  const std::string file = ::testing::TempDir() + "allocation_sweep_message.xml";
+  std::ofstream(file, std::ios::binary) << message;
+  steps.push_back(Do("AddInputFile", [file](PELMXML& x) {
+    x.AddInputFile(file);
+    return Result{};
+  }));
+  steps.push_back(Do("Parse", [](PELMXML& x) {
+    x.Parse();
+    return Result{};
+  }));
+  steps.push_back(Set(u"Item.ID", u"\U0001F600|b"));
+  steps.push_back(Set(u"JMF.Note", u"caf\u00e9 & \u20ac"));
+  steps.push_back(Build(u"", {u"<JMF [Note=]>", u"BODY", u"</JMF>"}));
+  steps.push_back(Build(u"BODY", {u"  <Item [ID=]/>", u"  <Item [ID=]/>"}));
+  steps.push_back(Do("MessageBytes", [](PELMXML& x) { return Result{x.MessageBytes()}; }));
+  steps.push_back(Do("MessageText", [](PELMXML& x) { return Result{x.MessageText()}; }));
   Sweep(Session(std::move(steps)));
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -37,43 +38,24 @@ std::vector<Variant> Values(const std::vector<Argument>& arguments) {
   return values;
 }
 
-TEST(Dispatch, OperationsInMethodTableOrderWithTheirIdentifiers) {
-  const std::pair<std::string_view, std::int32_t> expected[] = {
-      {"AddInput", 0x60030000},
-      {"AttributeNames", 0x60030001},
-      {"Build", 0x60030002},
-      {"ClearInput", 0x60030003},
-      {"ClearKeywordTable", 0x60030004},
-      {"ClearOutput", 0x60030005},
-      {"GetNodeBegEnd", 0x6003000A},
-      {"GetNodePointer", 0x6003000B},
-      {"MessageLineCount", 0x6003000C},
-      {"MessageLine", 0x6003000D},
-      {"NodeValue", 0x6003000E},
-      {"Parse", 0x6003000F},
-      {"SetKeywordValue", 0x60030013},
-  };
-  ASSERT_EQ(kOperations.size(), std::size(expected));
+// Each operation is found by its dispatch identifier and by its name, and is numbered by its
+// place in the table.
+TEST(Dispatch, EachOperationIsFoundByItsIdentifierAndItsName) {
+  std::set<std::int32_t> identifiers;
   for (std::size_t i = 0; i < kOperations.size(); ++i) {
-    SCOPED_TRACE(expected[i].first);
-    EXPECT_EQ(kOperations[i].name, expected[i].first);
-    EXPECT_EQ(kOperations[i].dispid, expected[i].second);
-    EXPECT_EQ(static_cast<std::size_t>(kOperations[i].id), i);
-    EXPECT_EQ(FindOperation(expected[i].second), &kOperations[i]);
-  }
-  // Only GetNodeBegEnd has outputs.
-  for (const Operation& operation : kOperations) {
-    for (std::size_t p = 0; p < operation.parameters().size(); ++p) {
-      EXPECT_EQ(operation.parameters()[p].output,
-                operation.id == OperationId::GetNodeBegEnd && p > 0)
-          << operation.name << " " << p;
-    }
+    const Operation& operation = kOperations[i];
+    SCOPED_TRACE(std::string(operation.name));
+    EXPECT_EQ(static_cast<std::size_t>(operation.id), i);
+    EXPECT_EQ(FindOperation(operation.dispid), &operation);
+    EXPECT_EQ(FindOperation(String(operation.name.begin(), operation.name.end())), &operation);
+    EXPECT_TRUE(identifiers.insert(operation.dispid).second);
   }
 }
 
 TEST(Dispatch, NamesAreFoundWithoutRegardToCase) {
-  EXPECT_EQ(FindOperation(u"messagelinecount"), &kOperations[8]);
-  EXPECT_EQ(FindOperation(u"GETNODEBEGEND"), &kOperations[6]);
+  const auto at = [](OperationId id) { return &kOperations[static_cast<std::size_t>(id)]; };
+  EXPECT_EQ(FindOperation(u"messagelinecount"), at(OperationId::MessageLineCount));
+  EXPECT_EQ(FindOperation(u"GETNODEBEGEND"), at(OperationId::GetNodeBegEnd));
   EXPECT_EQ(FindOperation(u"MessageLines"), nullptr);
   EXPECT_EQ(FindOperation(u""), nullptr);
   EXPECT_EQ(FindOperation(0x60030006), nullptr);
@@ -183,6 +165,19 @@ TEST(Dispatch, FailureOfTheOperationIsAStatusAndTheObjectStaysUsable) {
   EXPECT_NE(ToUtf8(call.outcome.description).find("Subscript out of range"), std::string::npos);
 
   EXPECT_EQ(Ok(object, u"MessageLineCount"), Variant(std::int16_t{0}));
+}
+
+// An array with an element without text is the right kind of argument: the call fails as the
+// operation does, with a description that names the element, before anything has changed.
+TEST(Dispatch, ElementWithoutTextFailsTheOperationNamingTheElement) {
+  PELMXML object;
+  Ok(object, u"Build", {Variant(u""), StringArray::Lines({u"<JMF/>"})});
+  const Call call = Send(object, u"Build", {Variant(u""), ElementWithoutText{-3}});
+  EXPECT_EQ(call.outcome.status, kStatusTypeMismatch);
+  EXPECT_EQ(call.outcome.badArgument, -1);
+  EXPECT_EQ(ToUtf8(call.outcome.description),
+            "Type mismatch: argument Template: element -3 of the array has no text");
+  EXPECT_EQ(Ok(object, u"MessageLineCount"), Variant(std::int16_t{2}));
 }
 
 // An array for an optional argument reaches the operation, which fails where it converts the

@@ -1,6 +1,7 @@
 // Messages built from well-formed templates with random keyword values must be well-formed XML
 // whose attribute values and content are the keyword values, as an independent XML parser
-// reads them; parsing the message again gives every value back through NodeValue.
+// reads them; parsing the message again, as its lines or as its bytes, gives every value back
+// through NodeValue.
 #include <pelmxml/pelmxml.hpp>
 
 #include <expat.h>
@@ -149,24 +150,42 @@ TEST(RoundTrip, RandomValuesSurviveBuildXmlAndParse) {
       EXPECT_EQ(Attribute(item, "Size"), sizes[k] ? ToUtf8(*sizes[k]) : "(absent)");
     }
 
+    EXPECT_EQ(object.MessageBytes(), xml);
+    EXPECT_EQ(object.MessageText(), FromUtf8(xml));
+
+    // Read back line by line as the lines are handed out, and as the bytes that were sent.
     object.ClearInput();
     for (std::int16_t n = 1; n <= object.MessageLineCount(); ++n)
       object.AddInput(object.MessageLine(n));
     object.Parse();
-    // No value holds a line feed, so the default tells an absent attribute apart.
-    const String absent = u"\n";
-    EXPECT_EQ(object.NodeValue(0, 0, 1, u"JMF", u"SenderID", absent), sender.value_or(absent));
-    EXPECT_EQ(ToUtf8(object.NodeValue(0, 0, 1, u"JMF", u"TimeStamp")), Attribute(jmf, "TimeStamp"));
-    EXPECT_EQ(object.NodeValue(0, 0, 1, u"JMF.Query", u"ID", absent), id.value_or(absent));
-    EXPECT_EQ(object.NodeValue(0, 0, 1, u"JMF.Query", u"Type"), type);
-    for (std::uint32_t k = 0; k < items; ++k) {
-      // A search with an attribute pattern skips the items without it: find item k first.
-      const std::int32_t node =
-          object.GetNodePointer(0, 0, static_cast<std::int16_t>(k + 1), u"*Query.Item", u"");
-      ASSERT_GT(node, 0);
-      EXPECT_EQ(object.NodeValue(node, node, 1, u"*Query.Item", u"Name", absent), names[k]);
-      EXPECT_EQ(object.NodeValue(node, node, 1, u"*Query.Item", u"Size", absent),
-                sizes[k].value_or(absent));
+    std::vector<NodeEntry> nodes;
+    for (std::int32_t i = 1; i <= object.NodeCount(); ++i) nodes.push_back(object.Node(i));
+    for (const bool asBytes : {false, true}) {
+      SCOPED_TRACE(asBytes ? "as bytes" : "line by line");
+      if (asBytes) {
+        object.ClearInput();
+        object.AddInputBytes(xml);
+        object.Parse();
+        ASSERT_EQ(object.NodeCount(), static_cast<std::int32_t>(nodes.size()));
+        for (std::int32_t i = 1; i <= object.NodeCount(); ++i)
+          EXPECT_EQ(object.Node(i), nodes[i - 1]);
+      }
+      // No value holds a line feed, so the default tells an absent attribute apart.
+      const String absent = u"\n";
+      EXPECT_EQ(object.NodeValue(0, 0, 1, u"JMF", u"SenderID", absent), sender.value_or(absent));
+      EXPECT_EQ(ToUtf8(object.NodeValue(0, 0, 1, u"JMF", u"TimeStamp")),
+                Attribute(jmf, "TimeStamp"));
+      EXPECT_EQ(object.NodeValue(0, 0, 1, u"JMF.Query", u"ID", absent), id.value_or(absent));
+      EXPECT_EQ(object.NodeValue(0, 0, 1, u"JMF.Query", u"Type"), type);
+      for (std::uint32_t k = 0; k < items; ++k) {
+        // A search with an attribute pattern skips the items without it: find item k first.
+        const std::int32_t node =
+            object.GetNodePointer(0, 0, static_cast<std::int16_t>(k + 1), u"*Query.Item", u"");
+        ASSERT_GT(node, 0);
+        EXPECT_EQ(object.NodeValue(node, node, 1, u"*Query.Item", u"Name", absent), names[k]);
+        EXPECT_EQ(object.NodeValue(node, node, 1, u"*Query.Item", u"Size", absent),
+                  sizes[k].value_or(absent));
+      }
     }
   }
 }

@@ -1,0 +1,361 @@
+#include "bindings.hpp"
+#include "clock.hpp"
+#include "integers.hpp"
+#include "nodes.hpp"
+
+#include <pelmxml/component.hpp>
+
+#include <pybind11/stl.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace pelm::python {
+namespace {
+
+// The component and whether a call on it is running. Parsing releases the GIL, so another
+// thread could reach the object meanwhile, and a clock written in Python could call back into
+// it during a build: the object serves one call at a time and refuses a second one.
+class Component {
+ public:
+  explicit Component(const py::object& clock)
+      : clock_(clock.is_none() ? nullptr : std::make_shared<PythonClock>(clock)),
+        xml_(clock_ ? std::shared_ptr<const Clock>(clock_) : HostClock()) {}
+
+  // The garbage collector's view: the one Python object the component holds is its clock.
+  int Traverse(visitproc visit, void* arg) const {
+    return clock_ ? clock_->Traverse(visit, arg) : 0;
+  }
+  void Clear() {
+    if (clock_) clock_->Clear();
+  }
+
+  template <class F>
+  decltype(auto) Call(F&& operation) {
+    const Busy busy(*this);
+    return operation(xml_);
+  }
+
+  // For the long calls that read no Python object while they run.
+  template <class F>
+  decltype(auto) CallWithoutGil(F&& operation) {
+    const Busy busy(*this);
+    const py::gil_scoped_release release;
+    return operation(xml_);
+  }
+
+ private:
+  class Busy {
+   public:
+    explicit Busy(Component& component) : component_(component) {
+      if (component_.busy_) {
+        throw std::runtime_error("this PELMXML object is in the middle of another call");
+      }
+      component_.busy_ = true;
+    }
+    ~Busy() { component_.busy_ = false; }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+   private:
+    Component& component_;
+  };
+
+  std::shared_ptr<PythonClock> clock_;  // null for the host's clock
+  PELMXML xml_;
+  bool busy_ = false;  // read and written only with the GIL held
+};
+
+// A contiguous bytes-like object, held while the GIL is released: the export keeps it alive
+// and keeps a bytearray from being resized meanwhile.
+class ByteView {
+ public:
+  explicit ByteView(const py::object& data) {
+    if (PyObject_GetBuffer(data.ptr(), &buffer_, PyBUF_SIMPLE) != 0) throw py::error_already_set();
+  }
+  ~ByteView() { PyBuffer_Release(&buffer_); }
+  ByteView(const ByteView&) = delete;
+  ByteView& operator=(const ByteView&) = delete;
+
+  std::string_view view() const {
+    return {static_cast<const char*>(buffer_.buf), static_cast<std::size_t>(buffer_.len)};
+  }
+
+ private:
+  Py_buffer buffer_{};
+};
+
+std::vector<String> SplitNames(const String& joined) {
+  std::vector<String> names;
+  if (joined.empty()) return names;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t bar = joined.find(u'|', start);
+    names.push_back(joined.substr(start, bar - start));
+    if (bar == String::npos) return names;
+    start = bar + 1;
+  }
+}
+
+constexpr const char* kClassDoc =
+    R"doc(One component object: a keyword table and the message built from templates, and a received
+message with the node table that parse() builds from it.
+
+Text is str throughout; the component works in 16-bit units, so positions count a character
+outside the Basic Multilingual Plane as two. Line numbers, node indexes and positions start at
+1. A failing call raises pelmxml.Error and leaves the object usable: nothing is rolled back.
+
+An object serves one call at a time. parse() and the bytes-in calls release the GIL, and a call
+on the same object from another thread meanwhile raises RuntimeError; objects are independent
+of each other, so give each thread its own.
+
+Args:
+    clock: where builds read the time for the JMF.TimeStamp keyword: any object with
+        ``local_now()`` returning a naive datetime.datetime of local time and ``time_zone()``
+        returning a TimeZoneInfo (see pelmxml.Clock). None, the default, uses the machine's
+        clock and time-zone settings.
+)doc";
+
+// A clock that refers back to its object makes a cycle through C++, which the collector can
+// see and break only through these.
+Component* Initialised(PyObject* self) {
+  auto* instance = reinterpret_cast<py::detail::instance*>(self);
+  const py::detail::value_and_holder held = instance->get_value_and_holder();
+  return held.holder_constructed() ? held.template value_ptr<Component>() : nullptr;
+}
+
+void CollectCycles(PyHeapTypeObject* heapType) {
+  PyTypeObject* type = &heapType->ht_type;
+  type->tp_flags |= Py_TPFLAGS_HAVE_GC;
+  type->tp_traverse = [](PyObject* self, visitproc visit, void* arg) {
+    Py_VISIT(Py_TYPE(self));
+    const Component* component = Initialised(self);
+    return component ? component->Traverse(visit, arg) : 0;
+  };
+  type->tp_clear = [](PyObject* self) {
+    if (Component* component = Initialised(self)) component->Clear();
+    return 0;
+  };
+}
+
+void BindBuilding(py::class_<Component>& cls) {
+  cls.def(
+         "set_keyword_value",
+         [](Component& c, const String& key, const String& value) {
+           c.Call([&](PELMXML& x) { x.SetKeywordValue(key, value); });
+         },
+         py::arg("key"), py::arg("value"),
+         R"doc(Stores a keyword value for templates (SetKeywordValue).
+
+The key is the element name and the placeholder's name joined by ".", such as ``"Query.ID"``.
+A value with "|" in it is a list: successive placeholders take one piece each, then "".
+Setting a key again replaces its value and starts its list over.
+)doc")
+      .def(
+          "clear_keyword_table",
+          [](Component& c) { c.Call([](PELMXML& x) { x.ClearKeywordTable(); }); },
+          "Removes every keyword (ClearKeywordTable).")
+      .def(
+          "build",
+          [](Component& c, const String& action, std::vector<String> lines, bool retainFormat) {
+            const StringArray templateLines = StringArray::Lines(std::move(lines));
+            c.Call([&](PELMXML& x) { x.Build(action, templateLines, Variant(retainFormat)); });
+          },
+          py::arg("action"), py::arg("template"), py::kw_only(), py::arg("retain_format") = false,
+          R"doc(Expands a template into the message (Build).
+
+Args:
+    action: ``""`` or ``"TYPE"`` clears the message and writes the XML declaration first;
+        ``"BODY"`` appends to the body part; ``"INIT"`` (any case) only clears the keyword
+        table; other case forms of ``"type"`` and ``"body"`` append to the header; anything
+        else does nothing.
+    template: the template lines, any sequence of str; its first item is line 1.
+    retain_format: keep the leading spaces of each line instead of removing them.
+
+Each placeholder ``[Name]`` becomes the escaped next value of the key *Element*.Name, and
+``[Name=]`` the whole attribute, dropped with the character before it when the key is missing.
+A line reading ``BODY`` ends the header of an envelope: the lines after it go to the footer.
+Before expanding, the build stores the clock's time stamp under ``JMF.TimeStamp``.
+)doc")
+      .def(
+          "clear_output", [](Component& c) { c.Call([](PELMXML& x) { x.ClearOutput(); }); },
+          "Empties the message: header, body and footer (ClearOutput).")
+      .def(
+          "message_line_count",
+          [](Component& c) { return c.Call([](PELMXML& x) { return x.MessageLineCount(); }); },
+          "The number of lines of the built message (MessageLineCount).")
+      .def(
+          "message_line",
+          [](Component& c, Int16 line) {
+            return c.Call([&](PELMXML& x) { return x.MessageLine(line.value); });
+          },
+          py::arg("line"),
+          R"doc(Line ``line`` of the built message, from 1, ending in CR LF as sent (MessageLine).
+
+The header lines come first, then the body, then the footer. A number of 0 or less, or beyond
+the last line, gives "".
+)doc")
+      .def(
+          "message_bytes",
+          [](Component& c) {
+            const std::string bytes = c.Call([](PELMXML& x) { return x.MessageBytes(); });
+            return py::bytes(bytes);
+          },
+          R"doc(The whole built message as UTF-8 bytes, every line ending in CR LF (MessageBytes).
+)doc")
+      .def(
+          "message_text",
+          [](Component& c) { return c.Call([](PELMXML& x) { return x.MessageText(); }); },
+          R"doc(The whole built message as one str, every line ending in CR LF (MessageText).
+)doc");
+}
+
+void BindReading(py::class_<Component>& cls) {
+  cls.def(
+         "add_input",
+         [](Component& c, const String& line) { c.Call([&](PELMXML& x) { x.AddInput(line); }); },
+         py::arg("line"),
+         R"doc(Appends one line of a received message, stored exactly as given (AddInput).
+)doc")
+      .def(
+          "add_input_bytes",
+          [](Component& c, const py::object& data) {
+            const ByteView bytes(data);
+            c.CallWithoutGil([&](PELMXML& x) { x.AddInputBytes(bytes.view()); });
+          },
+          py::arg("data"),
+          R"doc(Appends a whole received message given as UTF-8 bytes (AddInputBytes).
+
+Takes any bytes-like object. A line ends at LF or CR LF (a lone CR stays in its line), a final
+line end adds no empty line, and a leading byte order mark is dropped. Malformed UTF-8 raises
+ConversionError with the byte offset and the input line and position, and then no line has been
+added. Releases the GIL while it runs.
+)doc")
+      .def(
+          "clear_input", [](Component& c) { c.Call([](PELMXML& x) { x.ClearInput(); }); },
+          R"doc(Removes the received lines (ClearInput). The node table stays until the next parse().
+)doc")
+      .def(
+          "parse", [](Component& c) { c.CallWithoutGil([](PELMXML& x) { x.Parse(); }); },
+          R"doc(Builds the node table from the received lines (Parse). Releases the GIL while it runs.
+
+Malformed XML is no error: the scanner records what it meets and goes on. The queries read
+attribute values from the lines as they stand, so keep them unchanged while querying.
+)doc")
+      .def(
+          "find_node",
+          [](Component& c, const String& element, const String& attribute, const String& value,
+             Int16 nth, Int32 begin, Int32 end) {
+            return c.Call([&](PELMXML& x) {
+              return x.GetNodePointer(begin.value, end.value, nth.value, element, attribute,
+                                      Variant(value));
+            });
+          },
+          py::arg("element"), py::arg("attribute") = String(), py::arg("value") = String(),
+          py::kw_only(), py::arg("nth") = Int16{1}, py::arg("begin") = Int32{0},
+          py::arg("end") = Int32{0}, R"doc(The index of the node found, or 0 (GetNodePointer).
+
+Args:
+    element: an element path matched exactly, such as ``"JMF.Response"``, or ``"*"`` and a
+        suffix that the path must end with, character by character: ``"*Response"``.
+    attribute: "" for no attribute test; else the node must carry this attribute, its name
+        matched exactly, or in any case when written in braces: ``"{type}"``.
+    value: the value the attribute must have, with entities decoded; "" for any value.
+    nth: take the nth node that passes; 1 or less takes the first.
+    begin: the first node index searched; 0 or less means 1.
+    end: the last node index searched; 0 or less means the last node.
+)doc")
+      .def(
+          "node_value",
+          [](Component& c, const String& element, const String& attribute, const String& default_,
+             Int16 nth, Int32 begin, Int32 end) {
+            return c.Call([&](PELMXML& x) {
+              return x.NodeValue(begin.value, end.value, nth.value, element, attribute,
+                                 Variant(default_));
+            });
+          },
+          py::arg("element"), py::arg("attribute"), py::arg("default") = String(), py::kw_only(),
+          py::arg("nth") = Int16{1}, py::arg("begin") = Int32{0}, py::arg("end") = Int32{0},
+          R"doc(The value of an attribute of the node found, or ``default`` (NodeValue).
+
+Searches as find_node() does with no value wanted, and gives the value of the first attribute
+whose name matches ``attribute``, with entities decoded.
+)doc")
+      .def(
+          "attribute_names",
+          [](Component& c, const String& element, const String& attribute, Int16 nth, Int32 begin,
+             Int32 end) {
+            const String joined = c.Call([&](PELMXML& x) {
+              return x.AttributeNames(begin.value, end.value, nth.value, element, attribute);
+            });
+            return SplitNames(joined);
+          },
+          py::arg("element"), py::arg("attribute") = String(), py::kw_only(),
+          py::arg("nth") = Int16{1}, py::arg("begin") = Int32{0}, py::arg("end") = Int32{0},
+          R"doc(The names of the attributes of the node found, in order; [] when nothing is found
+(AttributeNames).
+
+Searches as find_node() does with no value wanted. The component joins the names with "|",
+and they are split there again.
+)doc")
+      .def(
+          "node_range",
+          [](Component& c, Int32 node) {
+            return c.Call([&](PELMXML& x) {
+              std::int32_t first = 0;
+              std::int32_t last = 0;
+              x.GetNodeBegEnd(node.value, first, last);
+              return std::make_pair(first, last);
+            });
+          },
+          py::arg("node"),
+          R"doc(The node range ``(begin, end)`` of a node and everything inside it (GetNodeBegEnd).
+
+Pass it on as ``begin=`` and ``end=`` to search inside the element. ``end`` is 0 for a node
+that was never closed, which makes a search run to the last node.
+)doc")
+      .def(
+          "node_count",
+          [](Component& c) { return c.Call([](PELMXML& x) { return x.NodeCount(); }); },
+          "The number of nodes in the table of the last parse().")
+      .def(
+          "node",
+          [](Component& c, Int32 index) {
+            return c.Call([&](PELMXML& x) {
+              if (index.value < 1 || index.value > x.NodeCount()) {
+                throw py::index_error("node index out of range");
+              }
+              return Node{index.value, x.Node(index.value)};
+            });
+          },
+          py::arg("index"),
+          R"doc(The record of node ``index`` (1 to node_count()), the numbering the queries use.
+)doc")
+      .def_property_readonly(
+          "nodes",
+          [](py::object self) {
+            return py::module_::import("pelmxml._nodes").attr("NodeTable")(self);
+          },
+          R"doc(The node table as a read-only sequence of Node records.
+
+A view: it reads the table as it stands, also after a later parse(). As a sequence it counts
+from 0, so ``nodes[0]`` is node 1; each record carries its own ``index``.
+)doc");
+}
+
+}  // namespace
+
+void BindComponent(py::module_& m) {
+  py::class_<Component> cls(m, "PELMXML", kClassDoc, py::custom_type_setup(CollectCycles));
+  cls.attr("__module__") = kPublicModule;
+  cls.def(py::init([](const py::object& clock) { return std::make_unique<Component>(clock); }),
+          py::arg("clock") = py::none());
+  BindBuilding(cls);
+  BindReading(cls);
+}
+
+}  // namespace pelm::python

@@ -1,0 +1,71 @@
+#include "nodes.hpp"
+
+#include <string>
+
+namespace pelm::python {
+namespace {
+
+std::string Repr(const Node& node) {
+  const NodeEntry& e = node.entry;
+  return "Node(index=" + std::to_string(node.index) +
+         ", path=" + py::repr(py::cast(e.cPath)).cast<std::string>() +
+         ", marker=" + py::repr(py::cast(e.cMarker)).cast<std::string>() +
+         ", level=" + std::to_string(e.nLevel) + ", last_node=" + std::to_string(e.nLastNode) +
+         ", begin_line=" + std::to_string(e.nBegLine) +
+         ", begin_position=" + std::to_string(e.nBegPos) +
+         ", end_line=" + std::to_string(e.nEndLine) +
+         ", end_position=" + std::to_string(e.nEndPos) + ")";
+}
+
+py::tuple Fields(const Node& node) {
+  const NodeEntry& e = node.entry;
+  return py::make_tuple(node.index, e.cPath, e.cMarker, e.nLevel, e.nLastNode, e.nBegLine,
+                        e.nBegPos, e.nEndLine, e.nEndPos);
+}
+
+}  // namespace
+
+void BindNodes(py::module_& m) {
+  py::class_<Node> node(
+      m, "Node", R"doc(One record of the node table: an element, or a comment or other ``<!`` tag.
+
+Records are values: they compare equal when every field is equal, and they do not change when
+the table is parsed again.
+)doc");
+  node.attr("__module__") = kPublicModule;
+  node.def_property_readonly(
+          "index", [](const Node& n) { return n.index; },
+          "The node's index in the table, from 1: the number the queries take and give.")
+      .def_property_readonly(
+          "path", [](const Node& n) { return n.entry.cPath; },
+          "The dotted element path, such as ``'JMF.Response'``; a comment ends in ``'*CMT*'``.")
+      .def_property_readonly(
+          "marker", [](const Node& n) { return n.entry.cMarker; },
+          "``'<*'`` when attributes may follow the name, ``'<>'`` when none can, ``''`` for a "
+          "comment.")
+      .def_property_readonly(
+          "level", [](const Node& n) { return n.entry.nLevel; }, "The depth, 1 for the outermost.")
+      .def_property_readonly(
+          "last_node", [](const Node& n) { return n.entry.nLastNode; },
+          "The index of the last node inside this one (its own when none is); 0 while unclosed.")
+      .def_property_readonly(
+          "begin_line", [](const Node& n) { return n.entry.nBegLine; },
+          "The input line of the node's ``<``, from 1.")
+      .def_property_readonly(
+          "begin_position", [](const Node& n) { return n.entry.nBegPos; },
+          "The position of the ``<`` in its line, from 1.")
+      .def_property_readonly(
+          "end_line", [](const Node& n) { return n.entry.nEndLine; },
+          "The input line of the ``>`` that closed the node; ``begin_line`` while unclosed.")
+      .def_property_readonly(
+          "end_position", [](const Node& n) { return n.entry.nEndPos; },
+          "The position of that ``>`` in its line; ``begin_position`` while unclosed.")
+      .def(
+          "__eq__",
+          [](const Node& a, const Node& b) { return a.index == b.index && a.entry == b.entry; },
+          py::is_operator())
+      .def("__hash__", [](const Node& n) { return py::hash(Fields(n)); })
+      .def("__repr__", &Repr);
+}
+
+}  // namespace pelm::python

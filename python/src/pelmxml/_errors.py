@@ -1,0 +1,96 @@
+"""The exceptions that failing operations raise."""
+
+from __future__ import annotations
+
+import builtins
+import enum
+from typing import ClassVar, Optional
+
+
+class ErrorKind(enum.Enum):
+    """The four ways an operation of the component fails."""
+
+    OVERFLOW = "Overflow"
+    """A count, index or position left its 16-bit or 32-bit range."""
+    INDEX = "Index"
+    """A table slot outside the table was read or written."""
+    CONVERSION = "Conversion"
+    """A value could not be turned into the text needed, such as malformed UTF-8."""
+    INVALID_ARGUMENT = "InvalidArgument"
+    """A build had to remove a character from an output line that was still empty."""
+
+
+class Error(Exception):
+    """A failed operation of the component.
+
+    ``str(error)`` is one line: the kind's description, where it happened, and the detail, such
+    as ``"Overflow: template line 5, position 32768: ..."``. Nothing is rolled back and the
+    object stays usable. Each kind raises its own subclass, which also derives from the
+    built-in exception of that meaning, so ``except IndexError`` catches an index error too.
+
+    Attributes:
+        kind: the ErrorKind of the subclass.
+        status: the automation status of the kind, as an unsigned 32-bit number: 0x8002000A
+            overflow, 0x8002000B index, 0x80020005 conversion, 0x80070057 invalid argument.
+        description: the kind's standard description, such as ``"Subscript out of range"``.
+        detail: what failed, or "".
+        template_line, template_position: a build's template line (from 1) and the position in
+            it, or None.
+        key: the keyword key involved, or None.
+        input_line, input_position: the received line and the position in it, or None.
+        byte_offset: the offset of a malformed byte in UTF-8 input, from 0, or None.
+        argument: the C++ name of the argument that failed, such as ``"cValue"``, or None.
+    """
+
+    kind: ClassVar[Optional[ErrorKind]] = None
+
+    def __init__(
+        self,
+        message: str,
+        *,
+        status: Optional[int] = None,
+        description: str = "",
+        detail: str = "",
+        template_line: Optional[int] = None,
+        template_position: Optional[int] = None,
+        key: Optional[str] = None,
+        input_line: Optional[int] = None,
+        input_position: Optional[int] = None,
+        byte_offset: Optional[int] = None,
+        argument: Optional[str] = None,
+    ) -> None:
+        super().__init__(message)
+        self.status = status
+        self.description = description
+        self.detail = detail
+        self.template_line = template_line
+        self.template_position = template_position
+        self.key = key
+        self.input_line = input_line
+        self.input_position = input_position
+        self.byte_offset = byte_offset
+        self.argument = argument
+
+
+class OverflowError(Error, builtins.OverflowError):
+    """A count, index or position left its range (status 0x8002000A)."""
+
+    kind = ErrorKind.OVERFLOW
+
+
+class IndexError(Error, builtins.IndexError):
+    """A table slot outside the table was read (status 0x8002000B)."""
+
+    kind = ErrorKind.INDEX
+
+
+class ConversionError(Error, builtins.ValueError):
+    """A value could not be converted, such as malformed UTF-8 (status 0x80020005)."""
+
+    kind = ErrorKind.CONVERSION
+
+
+class InvalidArgumentError(Error, builtins.ValueError):
+    """A build could not remove the character before a missing attribute (status 0x80070057)."""
+
+    kind = ErrorKind.INVALID_ARGUMENT

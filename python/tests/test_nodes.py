@@ -1,0 +1,47 @@
+"""The node table as a sequence of Node records."""
+
+from collections.abc import Sequence
+
+import pytest
+
+import pelmxml
+from support import REPLY, parsed
+
+
+def test_node_table_is_a_sequence(reply):
+    nodes = reply.nodes
+    assert isinstance(nodes, Sequence) and len(nodes) == reply.node_count() == 6
+    assert nodes[0] == reply.node(1) and nodes[-1] == reply.node(6)
+    assert [n.index for n in nodes[1:5:2]] == [2, 4]
+    assert [n.index for n in reversed(nodes)] == [6, 5, 4, 3, 2, 1]
+    assert reply.node(4) in nodes and nodes.index(reply.node(4)) == 3
+    assert repr(nodes) == "<pelmxml.NodeTable of 6 nodes>"
+
+
+def test_view_follows_the_table_and_records_do_not():
+    xml = parsed(REPLY)
+    nodes, fourth = xml.nodes, xml.node(4)
+    xml.clear_input()
+    xml.add_input("<A/>")
+    xml.parse()
+    assert [n.path for n in nodes] == ["A"]
+    assert fourth.path == "JMF.Response"
+
+
+def test_records_are_immutable_values(reply):
+    node = reply.node(5)
+    assert node == reply.nodes[4] and hash(node) == hash(reply.nodes[4])
+    assert node != reply.node(6) and node != "JMF.Response.DeviceInfo"
+    assert repr(node) == (
+        "Node(index=5, path='JMF.Response.DeviceInfo', marker='<*', level=3, last_node=5, "
+        "begin_line=5, begin_position=5, end_line=5, end_position=38)")
+    with pytest.raises(AttributeError):
+        node.path = "x"
+
+
+def test_unclosed_node_and_empty_table():
+    xml = parsed(['<A b="1">', "<C>"])
+    a = xml.node(1)
+    assert (a.last_node, a.end_line, a.end_position) == (0, 1, 1)
+    assert xml.node_range(1) == (1, 0)
+    assert len(pelmxml.PELMXML().nodes) == 0 and list(pelmxml.PELMXML().nodes) == []

@@ -1,0 +1,41 @@
+# Runs the example client given after "--" and checks its exit status, its output against
+# EXPECTED_OUTPUT and the query file it wrote, QUERY, against EXPECTED_QUERY, with the time stamps
+# left out: Wine's script host exits with 0 even when a script stops on an error.
+set(command)
+set(take OFF)
+foreach(i RANGE 1 ${CMAKE_ARGC})
+  if(take AND DEFINED CMAKE_ARGV${i})
+    list(APPEND command "${CMAKE_ARGV${i}}")
+  elseif("${CMAKE_ARGV${i}}" STREQUAL "--")
+    set(take ON)
+  endif()
+endforeach()
+
+file(REMOVE ${QUERY})
+execute_process(COMMAND ${command} OUTPUT_VARIABLE output ERROR_VARIABLE errors
+                RESULT_VARIABLE status)
+message("${output}${errors}")
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "exit status ${status}")
+endif()
+
+function(read_text out path)
+  file(READ ${path} text)
+  string(REPLACE "\r\n" "\n" text "${text}")
+  string(REGEX REPLACE "TimeStamp=\"[^\"]*\"" "TimeStamp=\"\"" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+string(REPLACE "\r\n" "\n" output "${output}")
+read_text(expected ${EXPECTED_OUTPUT})
+if(NOT output STREQUAL expected)
+  message(FATAL_ERROR "the output is not that of ${EXPECTED_OUTPUT}")
+endif()
+if(NOT EXISTS ${QUERY})
+  message(FATAL_ERROR "no query written")
+endif()
+read_text(query ${QUERY})
+read_text(expected ${EXPECTED_QUERY})
+if(NOT query STREQUAL expected)
+  message(FATAL_ERROR "the query is not that of ${EXPECTED_QUERY}:\n${query}")
+endif()

@@ -1,0 +1,268 @@
+#include "parse/input_lines.hpp"
+#include "parse/line_end.hpp"
+
+#include <pelmxml/pelmxml.hpp>
+
+#include <gtest/gtest.h>
+
+#include "message_generator.hpp"
+#include "support/fails_with.hpp"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace pelm::detail {
+namespace {
+
+using testing::Caught;
+using testing::FailsWith;
+
+// Whether two stores hold the same lines, each stored the same way.
+::testing::AssertionResult SameLines(const InputLines& got, const InputLines& expected) {
+  if (got.HasSlots() != expected.HasSlots()) return ::testing::AssertionFailure() << "slots differ";
+  if (got.Count() != expected.Count()) {
+    return ::testing::AssertionFailure() << got.Count() << " lines, not " << expected.Count();
+  }
+  for (std::int32_t j = 1; j <= got.Count(); ++j) {
+    const LineText a = got.Line(j);
+    const LineText b = expected.Line(j);
+    if (a.wide != b.wide || a.ToString() != b.ToString()) {
+      return ::testing::AssertionFailure() << "line " << j << " differs";
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+InputLines PerLine(const std::vector<std::string>& lines) {
+  InputLines store;
+  for (const std::string& line : lines) store.AddInput(FromUtf8(line));
+  return store;
+}
+
+std::string Joined(const std::vector<std::string>& lines, std::string_view end) {
+  std::string text;
+  for (const std::string& line : lines) text += line + std::string(end);
+  return text;
+}
+
+TEST(InputBytes, GeneratedMessagesEqualTheirLinesAddedOneByOne) {
+  for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+    SCOPED_TRACE(seed);
+    const std::vector<std::string> lines = testing::MessageGenerator(seed).Message();
+    const InputLines expected = PerLine(lines);
+    for (const std::string_view end : {"\n", "\r\n"}) {
+      std::string text = Joined(lines, end);
+      InputLines store;
+      store.AddInputBytes(text);
+      EXPECT_TRUE(SameLines(store, expected));
+      text.resize(text.size() - end.size());  // no line end after the last line
+      InputLines unended;
+      unended.AddInputBytes(text);
+      EXPECT_TRUE(SameLines(unended, expected));
+    }
+  }
+}
+
+TEST(InputBytes, OddInputs) {
+  struct Case {
+    const char* label;
+    std::string bytes;
+    std::vector<std::string> lines;
+  };
+  const std::string bom = "\xEF\xBB\xBF";
+  const Case cases[] = {
+      {"empty input", "", {}},
+      {"one line end", "\n", {""}},
+      {"final line end adds no line", "a\n", {"a"}},
+      {"blank line before the end", "a\n\n", {"a", ""}},
+      {"CR LF", "a\r\nb\r\n", {"a", "b"}},
+      {"lone CR stays", "a\rb\n", {"a\rb"}},
+      {"CR at the very end stays", "a\r", {"a\r"}},
+      {"CR alone", "\r", {"\r"}},
+      {"CR CR LF keeps one CR", "a\r\r\n", {"a\r"}},
+      {"LF CR", "a\n\rb", {"a", "\rb"}},
+      {"BOM only", bom, {}},
+      {"BOM and a line end", bom + "\n", {""}},
+      {"BOM before text", bom + "<a/>", {"<a/>"}},
+      {"second BOM is text", bom + bom + "x", {"\xEF\xBB\xBFx"}},
+      {"BOM after the start is text", "x\n" + bom, {"x", bom}},
+      {"non-BMP", "\xF0\x9D\x84\x9E<a>\xF0\x9F\x98\x80\n", {"\xF0\x9D\x84\x9E<a>\xF0\x9F\x98\x80"}},
+      {"8-bit characters stay narrow", "caf\xC3\xA9\n\xC3\xBF", {"caf\xC3\xA9", "\xC3\xBF"}},
+      {"16-bit characters", "\xE2\x82\xAC\r\n\xE4\xB8\xAD", {"\xE2\x82\xAC", "\xE4\xB8\xAD"}},
+      {"NUL is a character", std::string("a\0b", 3), {std::string("a\0b", 3)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    InputLines store;
+    store.AddInputBytes(c.bytes);
+    EXPECT_TRUE(SameLines(store, PerLine(c.lines)));
+  }
+}
+
+// The line end is found a block of 16 bytes at a time: CR LF split over two blocks, and a line
+// end or a non-ASCII character at every place of lines around the block sizes.
+TEST(InputBytes, LineEndsAndCharactersAtEveryPlace) {
+  for (std::size_t size = 0; size <= 50; ++size) {
+    for (std::size_t at = 0; at < size; ++at) {
+      for (const char* odd : {"\r", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9D\x84\x9E"}) {
+        SCOPED_TRACE(std::to_string(size) + " bytes, odd at " + std::to_string(at));
+        std::string line(size, 'x');
+        line.replace(at, 1, odd);
+        const std::vector<std::string> lines = {line, "y", line};
+        for (const std::string_view end : {"\n", "\r\n"}) {
+          if (line.ends_with('\r') && end == "\n") continue;  // that is a CR LF
+          InputLines store;
+          store.AddInputBytes(Joined(lines, end));
+          EXPECT_TRUE(SameLines(store, PerLine(lines)));
+        }
+      }
+    }
+  }
+}
+
+TEST(InputBytes, BothLineEndSearchesAgree) {
+  std::string text(200, 'x');
+  for (std::size_t lf = 0; lf <= text.size(); lf += 7) {
+    for (std::size_t high = 0; high <= text.size(); high += 5) {
+      std::string probe = text;
+      if (high < probe.size()) probe[high] = '\xC3';
+      if (lf < probe.size()) probe[lf] = '\n';
+      const auto* bytes = reinterpret_cast<const unsigned char*>(probe.data());
+      const std::size_t length = std::min(lf, probe.size());
+      const bool ascii = !(high < length && high != lf);
+      for (std::size_t from : {std::size_t{0}, std::size_t{3}}) {
+        if (from > length) continue;
+        SCOPED_TRACE("LF at " + std::to_string(lf) + ", high byte at " + std::to_string(high) +
+                     ", from " + std::to_string(from));
+        const bool ascii_after = !(high < length && high >= from && high != lf);
+        const LineEnd portable = FindLineEndPortable(bytes + from, probe.size() - from);
+        EXPECT_EQ(portable.length, length - from);
+        EXPECT_EQ(portable.ascii, from == 0 ? ascii : ascii_after);
+#if defined(__SSE2__)
+        const LineEnd vector = FindLineEndSse2(bytes + from, probe.size() - from);
+        EXPECT_EQ(vector.length, portable.length);
+        EXPECT_EQ(vector.ascii, portable.ascii);
+#endif
+      }
+    }
+  }
+}
+
+TEST(InputBytes, MalformedUtf8NamesWhereAndAddsNothing) {
+  struct Case {
+    const char* label;
+    std::string bytes;
+    std::int64_t offset;
+    std::int32_t line;
+    std::int32_t position;
+  };
+  const Case cases[] = {
+      {"continuation byte first", "ok\n\x80", 3, 3, 1},
+      {"sequence cut by the line end", "ab\xC3\nx", 2, 2, 3},
+      {"sequence cut by the end", "\xE2\x82", 0, 2, 1},
+      {"overlong", "<a>\xC0\xAF", 3, 2, 4},
+      {"encoded surrogate", "\xED\xA0\x80", 0, 2, 1},
+      {"past the last code point", "\xF4\x90\x80\x80", 0, 2, 1},
+      {"after a non-BMP character", "\xF0\x9D\x84\x9E\xFF", 4, 2, 3},
+      {"offset counts the BOM", "\xEF\xBB\xBFok\r\n\xC3\xA9\xFE", 9, 3, 2},
+      {"on a later line", std::string(40, 'x') + "\n" + std::string(40, 'y') + "\n\xFF", 82, 4, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    InputLines store;
+    store.AddInput(u"before");
+    const std::optional<Error> error = Caught([&] { store.AddInputBytes(c.bytes); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), ErrorKind::Conversion);
+    EXPECT_EQ(error->context().byteOffset, c.offset);
+    EXPECT_EQ(error->context().inputLine, c.line);
+    EXPECT_EQ(error->context().inputPosition, c.position);
+    EXPECT_TRUE(SameLines(store, PerLine({"before"})));
+    // The store goes on from where it was.
+    store.AddInputBytes("after\n");
+    EXPECT_TRUE(SameLines(store, PerLine({"before", "after"})));
+  }
+}
+
+TEST(InputBytes, FailureAfterManyLinesLeavesTheStoreAsItWas) {
+  // Enough lines to fill several blocks of the store and of its line table.
+  std::vector<std::string> lines;
+  for (int i = 0; i < 20000; ++i) lines.push_back("<Item N=\"" + std::to_string(i) + "\"/>");
+  InputLines store;
+  store.AddInputBytes("first\n");
+  EXPECT_TRUE(FailsWith(ErrorKind::Conversion,
+                        [&] { store.AddInputBytes(Joined(lines, "\n") + "\xC3(\n"); }));
+  EXPECT_TRUE(SameLines(store, PerLine({"first"})));
+  store.AddInputBytes(Joined(lines, "\n"));
+  lines.insert(lines.begin(), "first");
+  EXPECT_TRUE(SameLines(store, PerLine(lines)));
+
+  InputLines fresh;
+  EXPECT_TRUE(FailsWith(ErrorKind::Conversion, [&] { fresh.AddInputBytes("a\n\xFF"); }));
+  EXPECT_FALSE(fresh.HasSlots());
+}
+
+class InputFile : public ::testing::Test {
+ protected:
+  std::string Write(const std::string& bytes) {
+    std::ofstream(path_, std::ios::binary) << bytes;
+    return path_.string();
+  }
+  void TearDown() override { std::filesystem::remove(path_); }
+
+  std::filesystem::path path_ = std::filesystem::temp_directory_path() /
+                                ("pelmxml_input_file_" + std::to_string(::getpid()) + ".xml");
+};
+
+TEST_F(InputFile, ReadsAsTheBytesWouldBeAdded) {
+  // The file is read a megabyte at a time: lines across that boundary, a CR LF split by it, and a
+  // line longer than a piece.
+  const std::size_t piece = std::size_t{1} << 20;
+  std::string bytes = "\xEF\xBB\xBF<a>\r\n";
+  while (bytes.size() < piece - 1) bytes += "<b x=\"caf\xC3\xA9\"/>\r\n";
+  bytes.resize(piece - 1);
+  bytes += "\r\n" + std::string(3 * piece, 'z') + "\xE2\x82\xAC\n<c/>";
+  InputLines expected;
+  expected.AddInputBytes(bytes);
+  InputLines store;
+  store.AddInputFile(Write(bytes));
+  EXPECT_TRUE(SameLines(store, expected));
+  EXPECT_GT(store.Count(), 40000);
+
+  InputLines empty;
+  empty.AddInputFile(Write(""));
+  EXPECT_EQ(empty.Count(), 0);
+}
+
+TEST_F(InputFile, MalformedPastTheFirstPieceNamesItsOffsetInTheFile) {
+  const std::size_t piece = std::size_t{1} << 20;
+  const std::string bytes = std::string(piece + 10, 'x') + "\n12\xFF";
+  InputLines store;
+  const std::optional<Error> error = Caught([&] { store.AddInputFile(Write(bytes)); });
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->kind(), ErrorKind::Conversion);
+  EXPECT_EQ(error->context().byteOffset, static_cast<std::int64_t>(piece + 13));
+  EXPECT_EQ(error->context().inputLine, 2);
+  EXPECT_FALSE(store.HasSlots());
+}
+
+TEST_F(InputFile, FileThatCannotBeReadIsAnInvalidArgument) {
+  InputLines store;
+  store.AddInput(u"kept");
+  const std::optional<Error> missing = Caught([&] { store.AddInputFile(path_.string() + ".no"); });
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing->kind(), ErrorKind::InvalidArgument);
+  EXPECT_EQ(missing->detail(), "cannot open: No such file or directory");
+  const std::optional<Error> directory =
+      Caught([&] { store.AddInputFile(std::filesystem::temp_directory_path().string()); });
+  ASSERT_TRUE(directory);
+  EXPECT_EQ(directory->kind(), ErrorKind::InvalidArgument);
+  EXPECT_EQ(directory->detail(), "cannot read: Is a directory");
+  EXPECT_TRUE(SameLines(store, PerLine({"kept"})));
+}
+
+}  // namespace
+}  // namespace pelm::detail
