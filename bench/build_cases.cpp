@@ -1,5 +1,7 @@
 #include "cases.hpp"
 
+#include "support/fixed_clock.hpp"
+
 #include <algorithm>
 #include <array>
 #include <memory>
@@ -10,12 +12,8 @@
 namespace pelm::bench {
 namespace {
 
-// A clock that always answers the same time, so that every message built is the same.
-class FixedClock : public Clock {
- public:
-  DateTime LocalNow() const override { return {2026, 12, 22, 10, 0, 0}; }
-  TimeZoneInfo TimeZone() const override { return {0, -60, 0, 0}; }
-};
+// The same time for every build, so that every message built is the same.
+const testing::FixedClock kClock({2026, 12, 22, 10, 0, 0}, {0, -60, 0, 0});
 
 // What one Response of the body carries: the values its template line takes.
 struct ResponseValues {
@@ -168,9 +166,8 @@ BuildWorkload MakeWorkload(std::size_t megabytes) {
   w.envelope =
       StringArray::Lines({u"<JMF [SenderID=] [TimeStamp=] Version=\"1.3\">", u"BODY", u"</JMF>"});
   w.body = StringArray::Lines(std::vector<String>(count, String(kBodyLine)));
-  const FixedClock clock;
-  w.stamp = ToText(GenLib::ZonedTimeStamp(clock.LocalNow(), Variant(u"yyyy-mm-ddThh:mm:ss"),
-                                          Variant(u"hh:mm"), clock.TimeZone()));
+  w.stamp = ToText(GenLib::ZonedTimeStamp(kClock.now, Variant(u"yyyy-mm-ddThh:mm:ss"),
+                                          Variant(u"hh:mm"), kClock.zone));
   w.expected = PlainMessage(w.responses, w.stamp);
   w.utf8Bytes = ToUtf8(w.expected).size();
   return w;
@@ -198,7 +195,7 @@ String Message(const PELMXML& xml) {
 }
 
 void PelmBuild(benchmark::State& state, const BuildWorkload& w) {
-  PELMXML xml(std::make_shared<FixedClock>());
+  PELMXML xml(std::make_shared<testing::FixedClock>(kClock));
   for (auto _ : state) {
     state.PauseTiming();
     SetKeywords(xml, w);  // every round hands out the values from the first again
@@ -233,7 +230,7 @@ String KeyName(std::uint32_t k) {
 // Build of lines with ten attribute placeholders each, for keys picked at random from a table
 // of the given size: the time per lookup, which must not grow with the table.
 void KeywordLookups(benchmark::State& state, int keys) {
-  PELMXML xml(std::make_shared<FixedClock>());
+  PELMXML xml(std::make_shared<testing::FixedClock>(kClock));
   for (int k = 0; k < keys; ++k) xml.SetKeywordValue(u"Item." + KeyName(k), u"v");
   Random random(kSeed + 3);
   std::vector<String> lines;

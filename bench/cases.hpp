@@ -18,6 +18,7 @@ benchmark::internal::Benchmark* AddCase(const std::string& name,
                                         std::function<void(benchmark::State&)> body);
 
 void RegisterParseCases(std::size_t megabytes, Layout layout);
+void RegisterDottedCases(std::size_t megabytes);
 void RegisterMemoryCases(std::size_t megabytes, Layout layout);
 void RegisterQueryCases(std::size_t megabytes);
 void RegisterBuildCases(std::size_t megabytes);

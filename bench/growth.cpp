@@ -62,6 +62,17 @@ std::vector<String> Wrapped(std::vector<String> inner) {
 }
 
 const std::vector<Shape> kShapes = {
+    {"dotted names", 2000,
+     [](int n) {
+       std::vector<String> lines;
+       for (int i = 0; i < n; ++i) lines.push_back(u"<a.b.c.d.e ID=\"" + Decimal(i) + u"\"/>");
+       return Reading(Wrapped(std::move(lines)), [n](PELMXML& xml) {
+         // Each sibling has the path of the first.
+         if (xml.GetNodePointer(0, 0, 1, u"Root.a.b.c.d.e", u"ID", Decimal(n - 1)) != n + 1) {
+           std::abort();
+         }
+       });
+     }},
     {"deep nesting", 2000,
      [](int n) {
        std::vector<String> lines;
@@ -206,7 +217,15 @@ int main(int argc, char** argv) {
   std::printf("|---|---:|---:|---:|---:|---:|\n");
   for (const Shape& shape : kShapes) {
     if (!chosen(shape.name)) continue;
-    const auto [small, large] = Measure(shape);
+    // A ratio above the limit is measured again, twice at most, and the lowest counts: a busy
+    // spell on the machine can lift one measurement, a cost that grows faster than the input
+    // lifts every one of them.
+    Times times = Measure(shape);
+    for (int again = 0; again < 2 && times.large / times.small > kLimit; ++again) {
+      const Times retry = Measure(shape);
+      if (retry.large / retry.small < times.large / times.small) times = retry;
+    }
+    const auto [small, large] = times;
     const double ratio = large / small;
     const bool ok = ratio <= kLimit;
     if (!ok) failed = 1;

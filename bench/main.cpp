@@ -35,6 +35,8 @@ int main(int argc, char** argv) {
     }
   }
   // A message on few lines: attributes past input line 32767 cannot be read.
+  // Names with dots cost no more than names without.
+  for (std::size_t megabytes : {1, 16}) RegisterDottedCases(megabytes);
   for (std::size_t megabytes : {1, 16}) RegisterQueryCases(megabytes);
   for (std::size_t megabytes : {1, 16}) RegisterBuildCases(megabytes);
   for (int keys : {10, 30000}) RegisterKeywordCases(keys);

@@ -35,6 +35,7 @@ SUMMARY_ROWS = [
 METRICS = {
     "Parse": ("bytes_per_second", "MB/s", True),
     "EndToEnd": ("bytes_per_second", "MB/s", True),
+    "Dotted": ("bytes_per_second", "MB/s", True),
     "Build": ("bytes_per_second", "MB/s", True),
     "Query": ("us_per_query", "us/query", False),
     "Keywords": ("ns_per_lookup", "ns/lookup", False),
@@ -53,6 +54,7 @@ NAMES = {
     "pugixml_loop": "pugixml child loop",
     "plain_appends": "plain appends",
     "pugixml": "pugixml document",
+    "no_dots": "the same names without dots",
 }
 
 
@@ -140,6 +142,8 @@ def comparisons(values, responses):
             add(case, layout, size, "pelmxml", "lt_count", 1 / 3, ">= 0.33x (within 3x)")
             add(case, layout, size, "pelmxml", "libxml2_sax2", None, "")
             add(case, layout, size, "pelmxml", "expat", None, "")
+        elif case == "Dotted":
+            add(case, layout, size, "pelmxml", "no_dots", 1 / 3, ">= 0.33x (within 3x)")
         elif case == "EndToEnd":
             add(case, layout, size, "pelmxml", "pugixml_utf8", 2, ">= 2x")
             add(case, layout, size, "pelmxml_lines", "pugixml_utf8", None, "")

@@ -18,19 +18,31 @@ using detail::Argument;
 using detail::OperationId;
 
 // No exception leaves a method of the interface. Running out of memory is reported as a failed
-// operation is, through the error object for the method table and through the exception record
-// for IDispatch.
-template <class F>
-HRESULT Guarded(F body, EXCEPINFO* exception = nullptr, bool throughInvoke = false) noexcept {
+// operation is: `report` hands the outcome on.
+template <class F, class Report>
+HRESULT Guarded(F body, Report report) noexcept {
   try {
     return body();
   } catch (const std::bad_alloc&) {
-    const detail::Outcome outcome = detail::OutOfMemory();
-    return throughInvoke ? ReportThroughExcepInfo(outcome, exception)
-                         : ReportThroughErrorObject(outcome);
+    return report(detail::OutOfMemory());
   } catch (...) {
     return E_UNEXPECTED;
   }
+}
+
+// For the method table: through the error object.
+template <class F>
+HRESULT Guarded(F body) noexcept {
+  return Guarded(body,
+                 [](const detail::Outcome& outcome) { return ReportThroughErrorObject(outcome); });
+}
+
+// For IDispatch: as an exception of the invocation.
+template <class F>
+HRESULT GuardedInvocation(EXCEPINFO* exception, F body) noexcept {
+  return Guarded(body, [exception](const detail::Outcome& outcome) {
+    return ReportThroughExcepInfo(outcome, exception);
+  });
 }
 
 // The caller's arguments on the method table, as the dispatcher takes them: the template as the
@@ -166,40 +178,35 @@ HRESULT AutomationObject::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPA
   if (given.cArgs != 0 && given.rgvarg == nullptr) return E_INVALIDARG;
   if (result != nullptr) VariantInit(result);
 
-  return Guarded(
-      [&] {
-        // The host passes the arguments last first.
-        const UINT count = given.cArgs;
-        std::vector<Argument> arguments;
-        arguments.reserve(count);
-        const std::span<const detail::Parameter> parameters = operation->parameters();
-        for (UINT i = 0; i < count; ++i) {
-          const VARIANT& argument = given.rgvarg[count - 1 - i];
-          const bool output = i < parameters.size() && parameters[i].output;
-          arguments.push_back(output ? ArgumentFromOutput(argument)
-                                     : ArgumentFromVariant(argument));
-        }
+  return GuardedInvocation(exception, [&] {
+    // The host passes the arguments last first.
+    const UINT count = given.cArgs;
+    std::vector<Argument> arguments;
+    arguments.reserve(count);
+    const std::span<const detail::Parameter> parameters = operation->parameters();
+    for (UINT i = 0; i < count; ++i) {
+      const VARIANT& argument = given.rgvarg[count - 1 - i];
+      const bool output = i < parameters.size() && parameters[i].output;
+      arguments.push_back(output ? ArgumentFromOutput(argument) : ArgumentFromVariant(argument));
+    }
 
-        const detail::Outcome outcome = detail::Invoke(object_, *operation, arguments);
-        if (outcome.wroteOutputs) {
-          for (UINT i = 0; i < count; ++i) {
-            if (parameters[i].output) WriteOutput(given.rgvarg[count - 1 - i], arguments[i]);
-          }
-        }
-        if (result != nullptr) StoreResult(outcome.result, *result);
-        if (outcome.ok()) return S_OK;
-        // Arguments that could not be bound fail the invocation itself, as the standard dispatch
-        // does.
-        if (outcome.badArgument >= 0) {
-          if (badArgument != nullptr)
-            *badArgument = count - 1 - static_cast<UINT>(outcome.badArgument);
-          return static_cast<HRESULT>(outcome.status);
-        }
-        if (outcome.status == detail::kStatusBadParamCount)
-          return static_cast<HRESULT>(outcome.status);
-        return ReportThroughExcepInfo(outcome, exception);
-      },
-      exception, true);
+    const detail::Outcome outcome = detail::Invoke(object_, *operation, arguments);
+    if (outcome.wroteOutputs) {
+      for (UINT i = 0; i < count; ++i) {
+        if (parameters[i].output) WriteOutput(given.rgvarg[count - 1 - i], arguments[i]);
+      }
+    }
+    if (result != nullptr) StoreResult(outcome.result, *result);
+    if (outcome.ok()) return S_OK;
+    // Arguments that could not be bound fail the invocation itself, as the standard dispatch
+    // does; the error object still says which and why.
+    if (outcome.badArgument >= 0) {
+      if (badArgument != nullptr) *badArgument = count - 1 - static_cast<UINT>(outcome.badArgument);
+      return ReportThroughErrorObject(outcome);
+    }
+    if (outcome.status == detail::kStatusBadParamCount) return ReportThroughErrorObject(outcome);
+    return ReportThroughExcepInfo(outcome, exception);
+  });
 }
 
 template <class Result, class... Parameters>

@@ -1,5 +1,5 @@
 // Input: any text. Encoding fails exactly at its length limit, decoding the encoding of a text
-// gives it back, and decoding never makes a text longer.
+// gives it back, and decoding, which never fails, never makes a text longer.
 #include "support.hpp"
 
 #include "build/entities.hpp"
@@ -12,13 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::Require(
       fuzz::Answers({ErrorKind::Overflow}, [&] { encoded = detail::EncodeEntities(text); }) == fits,
       "EncodeEntities failed below its limit or passed it");
-  // Every position of an encoding below 32767 characters fits the decoder's counters.
-  if (fits && encoded.size() < 32767) {
-    fuzz::Require(detail::DecodeEntities(encoded) == text, "decoding the encoding differs");
-  }
-  String decoded;
-  if (fuzz::Answers({ErrorKind::Overflow}, [&] { decoded = detail::DecodeEntities(text); })) {
-    fuzz::Require(decoded.size() <= text.size(), "decoding made the text longer");
-  }
+  if (fits) fuzz::Require(detail::DecodeEntities(encoded) == text, "decoding the encoding differs");
+  fuzz::Require(detail::DecodeEntities(text).size() <= text.size(),
+                "decoding made the text longer");
   return 0;
 }

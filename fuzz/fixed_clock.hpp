@@ -1,18 +1,15 @@
 #pragma once
 
-#include <pelmxml/clock.hpp>
+#include "support/fixed_clock.hpp"
 
 #include <memory>
 
 namespace pelm::fuzz {
 
-// A clock that always answers the same, so that a finding reproduces.
-class FixedClock final : public Clock {
- public:
-  DateTime LocalNow() const override { return {2026, 12, 22, 16, 30, 5}; }
-  TimeZoneInfo TimeZone() const override { return {1, -60, 0, -60}; }
-};
-
-inline std::shared_ptr<const Clock> MakeFixedClock() { return std::make_shared<FixedClock>(); }
+// The clock of every fuzz target: always the same answer, so that a finding reproduces.
+inline std::shared_ptr<const Clock> MakeFixedClock() {
+  return std::make_shared<testing::FixedClock>(DateTime{2026, 12, 22, 16, 30, 5},
+                                               TimeZoneInfo{1, -60, 0, -60});
+}
 
 }  // namespace pelm::fuzz

@@ -11,11 +11,8 @@ void ParseFile(pelm::PELMXML& xml, const std::string& path) {
   const std::string name = DisplayName(path);
   try {
     xml.ClearInput();
-    if (path == "-") {
-      xml.AddInputBytes(ReadBytes(path));
-    } else {
-      xml.AddInputFile(path);
-    }
+    // Standard input is read a piece at a time too, through the name the system gives it.
+    xml.AddInputFile(path == "-" ? "/dev/stdin" : path);
   } catch (const pelm::Error& error) {
     const pelm::ErrorContext& where = error.context();
     if (error.kind() == pelm::ErrorKind::Conversion && where.byteOffset && where.inputLine) {

@@ -2,6 +2,7 @@
 
 #include <pelmxml/component.hpp>
 #include <pelmxml/string_array.hpp>
+#include <pelmxml/template_line.hpp>
 
 #include <cstdint>
 

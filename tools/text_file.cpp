@@ -17,8 +17,6 @@ struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-}  // namespace
-
 std::string ReadBytes(const std::string& path) {
   if (path.empty()) throw CliError("command line: a file name is empty");
   std::unique_ptr<std::FILE, FileCloser> owned;
@@ -36,6 +34,8 @@ std::string ReadBytes(const std::string& path) {
     throw CliError(DisplayName(path) + ": cannot read: " + std::strerror(errno));
   return bytes;
 }
+
+}  // namespace
 
 std::string DisplayName(const std::string& path) { return path == "-" ? "standard input" : path; }
 

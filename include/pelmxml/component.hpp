@@ -28,35 +28,102 @@ struct NodeView {
   std::int32_t nEndPos = 0;
 };
 
+// The component: a keyword table and three output sections for building messages, the input
+// lines and their node table for reading them. Indexes, line numbers and positions count from 1;
+// texts compare exactly, case included, unless a call says otherwise.
 class PELMXML_API PELMXML {
  public:
   PELMXML();  // uses HostClock()
+  // Build reads the time from `clock`; a null clock throws Error(InvalidArgument).
   explicit PELMXML(std::shared_ptr<const Clock> clock);
   ~PELMXML();
   PELMXML(const PELMXML&) = delete;
   PELMXML& operator=(const PELMXML&) = delete;
 
-  // The 13 operations, in interface order. Each throws pelm::Error on failure, and
-  // std::bad_alloc when memory runs out; nothing is rolled back, and the object stays usable
-  // with its state as the failure left it.
-  Variant AddInput(const String& cData);  // always returns an Empty variant
+  // The 13 operations, in the order of the automation server's method table. Each throws
+  // pelm::Error on failure, and std::bad_alloc when memory runs out; nothing is rolled back, and
+  // the object stays usable with its state as the failure left it.
+
+  // Appends cData as the next input line, exactly as given: a line end in it stays part of the
+  // line. Always returns an Empty variant. Error(Overflow) when 2147483647 lines are stored.
+  Variant AddInput(const String& cData);
+
+  // Runs the search of GetNodePointer without a wanted value and returns the attribute names of
+  // the node found, in the order of the tag, joined by "|"; "" when nothing matched or the node
+  // has no attributes. Fails as GetNodePointer does.
   String AttributeNames(std::int32_t nBegNode, std::int32_t nEndNode, std::int16_t nCount,
                         const String& cElement, const String& cAttribute);
+
+  // Expands the template lines into the output sections, each line ending in CR LF. cAction ""
+  // or "TYPE" clears the output, writes the XML declaration and fills the header, the lines after
+  // a line reading BODY going to the footer; "BODY" fills the body; "INIT", in any case, only
+  // clears the keyword table; a word matching none of these does nothing. "[Name]" is replaced
+  // by the next value of the key Element.Name (Element being the line's element), escaped;
+  // "[Name=]" writes the attribute Name="value", or drops it with the character before it when
+  // the key is missing. bRetainFormat true keeps the template lines' leading spaces.
+  // Error(Index) for a null Template or one whose lower bound is above 1; Error(Overflow) for a
+  // "<", "[" or "]" at position 32767 or later of a template line, a value of 32767 characters
+  // or more, or a full keyword table (the time stamp is stored as a keyword);
+  // Error(InvalidArgument) when a dropped attribute has no character before it;
+  // Error(Conversion) when bRetainFormat cannot be read as true or false. context() names the
+  // template line and position and the key.
   void Build(const String& cAction, const StringArray& Template,
              const Variant& bRetainFormat = Variant::Missing());
+
+  // Empties the input lines. The node table stays as the last Parse left it. Never fails.
   void ClearInput();
+  // Empties the keyword table. Never fails.
   void ClearKeywordTable();
+  // Empties the three output sections. Never fails.
   void ClearOutput();
+
+  // The subtree of node nCurrPtr: nNodeBeg becomes nCurrPtr and nNodeEnd the last node inside
+  // it, so that the two passed on as nBegNode and nEndNode search within that element. A node
+  // that never closed gives nNodeEnd 0, which searches to the end of the table. Error(Index)
+  // when nCurrPtr lies outside the node table, and always before the first Parse.
   void GetNodeBegEnd(std::int32_t nCurrPtr, std::int32_t& nNodeBeg, std::int32_t& nNodeEnd) const;
+
+  // The index of the nCount-th node from nBegNode to nEndNode whose path matches cElement, or 0
+  // when no node matched. A bound of 0 or less stands for the first or the last node, so 0, 0 is
+  // the whole table; an nCount of 1 or less means the first match. cElement is an exact path
+  // ("JMF.Response.Item") or "*" and a suffix of the path, compared character by character
+  // ("*Item" also matches "JMF.LineItem"). A non-empty cAttribute keeps only nodes with that
+  // attribute: a plain name compares case, "{name}" ignores it; a cValue given and not empty
+  // keeps only those whose attribute has that value (entity references decoded).
+  // Error(Index) when the range reaches past the node table (any range but 0 to 0 before the
+  // first Parse), or when the input lines no longer hold a node whose attributes are read;
+  // Error(Overflow) for a cElement of more than 32767 characters, an nCount of -32768, or
+  // attributes read from a tag past input line 32767; Error(Conversion) when cValue cannot be
+  // converted to text.
   std::int32_t GetNodePointer(std::int32_t nBegNode, std::int32_t nEndNode, std::int16_t nCount,
                               const String& cElement, const String& cAttribute,
                               const Variant& cValue = Variant::Missing());
+
+  // The number of lines of the built message: header, body and footer. Error(Overflow) above
+  // 32767.
   std::int16_t MessageLineCount() const;
+  // Message line nLine, counting the header lines first, then the body, then the footer, with
+  // the CR LF it ends in; "" for nLine 0 or less or past the last line. Error(Overflow) when the
+  // sections up to the one holding the line have more than 32767 lines.
   String MessageLine(std::int16_t nLine) const;
+
+  // Runs the search of GetNodePointer without a wanted value and returns the value of the found
+  // node's attribute cAttribute (entity references decoded), or vDefault as text ("" when it is
+  // left out) when nothing matched or the node has no such attribute. Fails as GetNodePointer
+  // does, and with Error(Conversion) when vDefault cannot be converted to text.
   String NodeValue(std::int32_t nBegNode, std::int32_t nEndNode, std::int16_t nCount,
                    const String& cElement, const String& cAttribute,
                    const Variant& vDefault = Variant::Missing());
+
+  // Rebuilds the node table from the input lines: a node for each element and each "<!" tag,
+  // with its dotted path, its depth and where it begins and ends. Malformed XML is no failure.
+  // Error(Overflow) with 32767 elements open at once, or at a 32-bit limit of lines, positions
+  // or nodes; context() names the input line and position.
   void Parse();
+
+  // Stores cKeyValue under cKeyWord, an Element.Name key, in place of what the key held; values
+  // joined by "|" are handed out one per placeholder, in turn. Error(Overflow) once the table
+  // holds 32767 keys, until it is cleared.
   void SetKeywordValue(const String& cKeyWord, const String& cKeyValue);
 
   // A whole received message as UTF-8, added as AddInput of each of its lines would: a line ends

@@ -6,5 +6,6 @@
 #include <pelmxml/genlib.hpp>
 #include <pelmxml/node_entry.hpp>
 #include <pelmxml/string_array.hpp>
+#include <pelmxml/template_line.hpp>
 #include <pelmxml/text.hpp>
 #include <pelmxml/variant.hpp>

@@ -12,7 +12,7 @@ namespace pelm {
 class PELMXML_API StringArray {
  public:
   StringArray() noexcept;  // a null array: no array at all
-  StringArray(std::int32_t lowerBound, std::vector<String> elements);
+  StringArray(std::int32_t lowerBound, std::vector<String> elements);  // elements[0] is lowerBound
   static StringArray Lines(std::vector<String> lines);  // lower bound 1: lines[0] is element 1
 
   bool IsNull() const noexcept { return null_; }

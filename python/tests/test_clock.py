@@ -49,7 +49,9 @@ def test_clock_is_asked_at_every_build():
 
 def test_host_clock_stamps_now():
     xml = pelmxml.PELMXML()
-    before = datetime.datetime.now().replace(microsecond=0)
+    # The host clock reads the coarse system clock, which may trail the precise one by a tick
+    # across a second boundary.
+    before = datetime.datetime.now().replace(microsecond=0) - datetime.timedelta(seconds=1)
     xml.build("", ['<JMF At="[TimeStamp]"/>'])
     after = datetime.datetime.now()
     stamp = xml.message_line(2)[9:28]

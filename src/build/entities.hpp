@@ -1,7 +1,7 @@
 #pragma once
 
-// The four entity references of a message: "&amp;", "&lt;", "&gt;" and "&quot;". Nothing else
-// is translated either way.
+// The references of a message. Encoding writes four: "&amp;", "&lt;", "&gt;" and "&quot;".
+// Decoding reads those, "&apos;" and the character references "&#N;" and "&#xH;".
 
 #include <pelmxml/text.hpp>
 
@@ -15,10 +15,12 @@ String EncodeEntities(std::u16string_view cText);
 // The same, appended to out; out is unchanged when it fails.
 void AppendEncodedEntities(String& out, std::u16string_view cText);
 
-// The text with the four references replaced by their characters, in one left-to-right pass: a
-// candidate runs from an "&" to the first ";" after it and is copied whole unless it is one of
-// the four. Positions are 16-bit: an "&" found at position 32767 or later, or the ";" closing
-// its candidate there, fails with an overflow error; text without "&" decodes at any length.
+// The text with the five named references and each character reference of a code point from 1
+// to 0x10FFFF other than a surrogate replaced by its character (above U+FFFF a surrogate pair),
+// in one left-to-right pass: a candidate runs from an "&" to the first ";" after it and is copied
+// whole unless it is one of those. Text of any length decodes.
 String DecodeEntities(std::u16string_view cText);
+// The same, appended to out.
+void AppendDecodedEntities(String& out, std::u16string_view cText);
 
 }  // namespace pelm::detail

@@ -7,7 +7,7 @@
 
 namespace pelm::detail {
 
-void KeywordTable::ClearKeywordTable() noexcept {
+void KeywordTable::Clear() noexcept {
   slots_ = {};
   buckets_ = {};
 }
@@ -81,7 +81,7 @@ void KeywordTable::Grow() {
 
 void KeywordTable::RepointKeys() noexcept {
   for (Bucket& bucket : buckets_) {
-    if (bucket.slot >= 0) bucket.key = slots_[static_cast<std::size_t>(bucket.slot)].entry.cKey;
+    if (bucket.slot >= 0) bucket.key = slots_[static_cast<std::size_t>(bucket.slot)].entry.key;
   }
 }
 
@@ -110,21 +110,17 @@ void KeywordTable::Store(std::u16string_view cKeyWord, std::u16string_view cKeyV
   const bool found = bucket.slot >= 0;
   if (found) {
     Slot& slot = slots_[static_cast<std::size_t>(bucket.slot)];
-    slot.entry.cValueList.assign(cKeyValue);
-    slot.entry.nNextValue = 1;
+    slot.entry.values.assign(cKeyValue);
+    slot.entry.nextValue = 1;
     slot.nextOffset = 0;
   }
   StepPastLastEntry();
   if (!found) {
     const Slot* before = slots_.data();
     slots_.push_back({{String(cKeyWord), String(cKeyValue), 1}, 0});
-    bucket = {hash, static_cast<std::int32_t>(slots_.size() - 1), slots_.back().entry.cKey};
+    bucket = {hash, static_cast<std::int32_t>(slots_.size() - 1), slots_.back().entry.key};
     if (slots_.data() != before) RepointKeys();
   }
-}
-
-void KeywordTable::Expect(std::uint32_t hash) const noexcept {
-  if (!buckets_.empty()) __builtin_prefetch(&buckets_[hash & (buckets_.size() - 1)]);
 }
 
 std::int32_t KeywordTable::Locate(std::u16string_view head, std::u16string_view tail,
@@ -137,15 +133,10 @@ std::u16string_view KeywordTable::TakeValue(std::int32_t located) {
   std::u16string_view result = kRemoveMarker;
   if (located != kAbsent) {
     Slot& slot = slots_[static_cast<std::size_t>(located)];
-    const std::u16string_view value = slot.entry.cValueList;
+    const std::u16string_view value = slot.entry.values;
     std::size_t next = std::u16string_view::npos;
     result = {};
     if (slot.nextOffset != std::u16string_view::npos) {
-      // Successive lookups read a long list front to back, one piece per template line, beside
-      // other such lists: ask for the memory ahead before the lines come to it.
-      constexpr std::size_t kAhead = 256;
-      if (value.size() - slot.nextOffset > kAhead)
-        __builtin_prefetch(value.data() + slot.nextOffset + kAhead);
       const char16_t* found =
           FindUnit(value.data() + slot.nextOffset, value.size() - slot.nextOffset, u'|');
       const std::size_t bar = found == nullptr ? std::u16string_view::npos
@@ -154,7 +145,7 @@ std::u16string_view KeywordTable::TakeValue(std::int32_t located) {
       if (bar != std::u16string_view::npos) next = bar + 1;
     }
     // The cursor moves only when its step succeeds, so it stays at 32767 once it got there.
-    Increment(slot.entry.nNextValue, "keyword value cursor passes piece 32767");
+    Increment(slot.entry.nextValue, "keyword value cursor passes piece 32767");
     slot.nextOffset = next;
   }
   StepPastLastEntry();

@@ -13,9 +13,9 @@ namespace pelm::detail {
 inline constexpr std::u16string_view kRemoveMarker = u"*REMOVE*";
 
 struct KeywordEntry {
-  String cKey;
-  String cValueList;            // one value, or several joined by "|"
-  std::int16_t nNextValue = 0;  // the piece the next lookup hands out
+  String key;
+  String values;               // one value, or several joined by "|"
+  std::int16_t nextValue = 0;  // the piece the next lookup hands out
 };
 
 // The keyword table: entries in the order their keys were first set, each handing out the
@@ -25,18 +25,16 @@ struct KeywordEntry {
 // the offset of its next piece, so neither the table size nor the piece number costs time.
 class KeywordTable {
  public:
-  void ClearKeywordTable() noexcept;
+  void Clear() noexcept;
   void SetKeywordValue(std::u16string_view cKeyWord, std::u16string_view cKeyValue);
   // The next value for the key, or the removal marker. A failure of either names the key.
   String FindKeywordValue(std::u16string_view cKey);
 
-  // A lookup in steps, so that a caller who meets the same key again can skip the search, and
-  // one with several keys at hand can have their buckets fetched while it goes on. None of the
-  // steps but TakeValue has an effect; a place found stays valid until a key is added or the
-  // table cleared.
+  // A lookup in steps, so that a caller who meets the same key again can skip the search. None
+  // of the steps but TakeValue has an effect; a place found stays valid until a key is added or
+  // the table cleared.
   static constexpr std::int32_t kAbsent = -1;
   static std::uint32_t HashKey(std::u16string_view key) noexcept;
-  void Expect(std::uint32_t hash) const noexcept;
   // The place of the key made of head and then tail, whose HashKey is hash.
   std::int32_t Locate(std::u16string_view head, std::u16string_view tail,
                       std::uint32_t hash) const noexcept;
@@ -54,14 +52,14 @@ class KeywordTable {
  private:
   struct Slot {
     KeywordEntry entry;
-    std::size_t nextOffset;  // where piece nNextValue starts; npos once the pieces ran out
+    std::size_t nextOffset;  // where piece nextValue starts; npos once the pieces ran out
   };
   // The index: open addressing over the key hashes. A bucket sees its key's characters, so that
   // a lookup reads the bucket and the key, and the slot it finds only for the value.
   struct Bucket {
     std::uint32_t hash;
     std::int32_t slot;        // kAbsent for an empty bucket
-    std::u16string_view key;  // the slot's cKey, wherever the slots are now
+    std::u16string_view key;  // the slot's key, wherever the slots are now
   };
   // The index of the bucket holding the key head + tail, or of the empty bucket where it would go.
   std::size_t BucketOf(std::u16string_view head, std::u16string_view tail,
@@ -71,7 +69,8 @@ class KeywordTable {
   // After the slots moved: a short key lives inside its string, and moved with it.
   void RepointKeys() noexcept;
 
-  // The scan counter's step past the last entry, which a table of 32767 entries cannot take.
+  // Every operation counts its way through all entries and one step past the last, in a 16-bit
+  // counter: with 32767 entries that step overflows, and the operation fails after its effect.
   void StepPastLastEntry() const;
 
   std::vector<Slot> slots_;

@@ -1,10 +1,12 @@
 #include "build/template_builder.hpp"
 
 #include <pelmxml/genlib.hpp>
+#include <pelmxml/template_line.hpp>
 
 #include "build/entities.hpp"
 #include "genlib/char_search.hpp"
 #include "genlib/checked.hpp"
+#include "genlib/letter_case.hpp"
 
 #include <algorithm>
 #include <climits>
@@ -12,7 +14,15 @@
 #include <optional>
 #include <vector>
 
-namespace pelm::detail {
+namespace pelm {
+
+bool IsSectionMarker(std::u16string_view line) noexcept {
+  const std::size_t first = line.find_first_not_of(u' ');
+  if (first == std::u16string_view::npos) return false;
+  return line.substr(first, line.find_last_not_of(u' ') + 1 - first) == u"BODY";
+}
+
+namespace detail {
 namespace {
 
 constexpr std::u16string_view kTimeStampKey = u"JMF.TimeStamp";
@@ -23,27 +33,6 @@ std::size_t Find(std::u16string_view line, char16_t ch, std::size_t from = 0) {
   if (from >= line.size()) return kNotFound;
   const char16_t* found = FindUnit(line.data() + from, line.size() - from, ch);
   return found == nullptr ? kNotFound : static_cast<std::size_t>(found - line.data());
-}
-
-// The upper case of the characters whose upper case can spell an action word.
-char16_t UpperCase(char16_t c) {
-  if (c >= u'a' && c <= u'z') return static_cast<char16_t>(c - u'a' + u'A');
-  if (c == u'\u0131') return u'I';  // dotless i
-  return c;
-}
-
-bool UpperCaseEquals(std::u16string_view text, std::u16string_view word) {
-  if (text.size() != word.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (UpperCase(text[i]) != word[i]) return false;
-  }
-  return true;
-}
-
-bool IsSectionMarker(std::u16string_view line) {
-  const std::size_t first = line.find_first_not_of(u' ');
-  if (first == kNotFound) return false;
-  return line.substr(first, line.find_last_not_of(u' ') + 1 - first) == u"BODY";
 }
 
 String DeclarationLine() {
@@ -141,7 +130,7 @@ class LineExpander {
     } catch (const Error&) {
       failure_ = std::current_exception();
     }
-    // The buckets of all keys were asked for; now they are looked at.
+    // The keys of the placeholders found, up to a failure, are located in the table.
     const std::u16string_view prefix = std::u16string_view(key_).substr(0, prefix_);
     for (Placeholder& p : placeholders_) {
       p.located =
@@ -153,13 +142,13 @@ class LineExpander {
 
   // A start tag with a space before its ">" names the element for this and later lines.
   void TakeElementName(std::u16string_view line) {
-    const Int16 f = Position(Find(line, u'<'));
-    if (f == 0) return;
-    const std::size_t from = static_cast<std::size_t>(After(f) - 1);
-    const Int16 h = Position(Find(line, u' ', from));
-    const Int16 l = Position(Find(line, u'>', from));
-    if (h != 0 && l != 0 && h < l) {
-      element_.assign(line.substr(from, static_cast<std::size_t>(h - f - 1)));
+    const Int16 open = Position(Find(line, u'<'));
+    if (open == 0) return;
+    const std::size_t from = static_cast<std::size_t>(After(open) - 1);
+    const Int16 space = Position(Find(line, u' ', from));
+    const Int16 close = Position(Find(line, u'>', from));
+    if (space != 0 && close != 0 && space < close) {
+      element_.assign(line.substr(from, static_cast<std::size_t>(space - open - 1)));
     }
   }
 
@@ -167,22 +156,21 @@ class LineExpander {
   std::size_t FindPlaceholders(std::u16string_view line) {
     key_.assign(element_).push_back(u'.');
     prefix_ = key_.size();
-    Int16 g = 0;  // the "]" that closed the last placeholder
+    Int16 lastClose = 0;  // the "]" that closed the last placeholder
     for (;;) {
-      const std::size_t from = static_cast<std::size_t>(After(g) - 1);
-      const Int16 h = Position(Find(line, u'[', from));
-      if (h == 0) return from;
-      const std::size_t textStart = static_cast<std::size_t>(After(h) - 1);
+      const std::size_t from = static_cast<std::size_t>(After(lastClose) - 1);
+      const Int16 open = Position(Find(line, u'[', from));
+      if (open == 0) return from;
+      const std::size_t textStart = static_cast<std::size_t>(After(open) - 1);
       const std::size_t close = Find(line, u']', textStart);
       // A "[" that nothing closes stays literal text, together with the rest of the line.
       if (close == kNotFound) return from;
-      g = Position(close);
+      lastClose = Position(close);
       key_.resize(prefix_);
       key_.append(Name(line.substr(textStart, close - textStart)));
       const std::uint32_t hash = KeywordTable::HashKey(key_);
-      keywords_.Expect(hash);
       placeholders_.push_back(
-          {from, static_cast<std::size_t>(h - 1), close, KeywordTable::kAbsent, hash});
+          {from, static_cast<std::size_t>(open - 1), close, KeywordTable::kAbsent, hash});
     }
   }
 
@@ -243,12 +231,11 @@ void Build(std::u16string_view cAction, const StringArray& Template, const Varia
            KeywordTable& keywords, OutputStore& output, const Clock& clock) {
   const DateTime start = clock.LocalNow();
   const Int32 upperBound = Template.UpperBound();
-  if (UpperCaseEquals(cAction, u"INIT")) {
-    keywords.ClearKeywordTable();
+  if (UpperCaseSpells(cAction, "INIT")) {
+    keywords.Clear();
     return;
   }
-  if (!cAction.empty() && !UpperCaseEquals(cAction, u"TYPE") &&
-      !UpperCaseEquals(cAction, u"BODY")) {
+  if (!cAction.empty() && !UpperCaseSpells(cAction, "TYPE") && !UpperCaseSpells(cAction, "BODY")) {
     return;
   }
   if (cAction.empty() || cAction == u"TYPE") {
@@ -276,4 +263,5 @@ void Build(std::u16string_view cAction, const StringArray& Template, const Varia
   }
 }
 
-}  // namespace pelm::detail
+}  // namespace detail
+}  // namespace pelm

@@ -3,13 +3,12 @@
 #include <pelmxml/error.hpp>
 
 #include "genlib/checked.hpp"
+#include "genlib/numeric_text.hpp"
 
-#include <cctype>
-#include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
-#include <system_error>
 
 namespace pelm::detail {
 namespace {
@@ -20,36 +19,6 @@ const Variant& ValueOf(const Argument& argument, const char* what) {
   const auto* value = std::get_if<Variant>(&argument);
   if (value == nullptr) Mismatch(what);
   return *value;
-}
-
-// Numeric text as a number: surrounding spaces and a leading sign allowed, as automation
-// conversions read it.
-double NumberFromText(const String& text) {
-  const std::size_t begin = text.find_first_not_of(u' ');
-  if (begin == String::npos) Mismatch("text is not a number");
-  const std::size_t end = text.find_last_not_of(u' ') + 1;
-  std::string ascii;
-  ascii.reserve(end - begin);
-  for (std::size_t i = begin; i < end; ++i) {
-    if (text[i] > 0x7F) Mismatch("text is not a number");
-    ascii.push_back(static_cast<char>(text[i]));
-  }
-  std::string_view digits = ascii;
-  bool negative = false;
-  if (digits.front() == '+' || digits.front() == '-') {
-    negative = digits.front() == '-';
-    digits.remove_prefix(1);
-  }
-  double number = 0;
-  const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-  // Words such as inf and nan are no numbers here.
-  const bool numeric =
-      !digits.empty() &&
-      (digits.front() == '.' || std::isdigit(static_cast<unsigned char>(digits.front())));
-  if (!numeric || ec != std::errc() || ptr != digits.data() + digits.size()) {
-    Mismatch("text is not a number");
-  }
-  return negative ? -number : number;
 }
 
 // A whole number in the range of T: fractions round half to even, as automation conversions do.
@@ -78,8 +47,11 @@ T BindWhole(const Argument& argument) {
       return Narrow<T>(value.AsInt32(), "number out of range");
     case Variant::Type::Double:
       return FromDouble<T>(value.AsDouble());
-    case Variant::Type::String:
-      return FromDouble<T>(NumberFromText(value.AsString()));
+    case Variant::Type::String: {
+      const std::optional<double> number = NumberFromText(value.AsString());
+      if (!number) Mismatch("text is not a number");
+      return FromDouble<T>(*number);
+    }
     case Variant::Type::Null:
     case Variant::Type::Error:
     case Variant::Type::Date:

@@ -1,5 +1,7 @@
 #include "component/dispatch.hpp"
 
+#include "genlib/letter_case.hpp"
+
 #include <iterator>
 #include <new>
 #include <string>
@@ -250,18 +252,6 @@ Outcome Failure(const Operation& operation, Status status, String description, i
   return {status, std::move(description), EmptyResult(operation.result), badArgument, wroteOutputs};
 }
 
-bool SameName(std::u16string_view name, std::string_view ascii) {
-  if (name.size() != ascii.size()) return false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    char16_t a = name[i];
-    char16_t b = static_cast<char16_t>(ascii[i]);
-    if (a >= u'A' && a <= u'Z') a = static_cast<char16_t>(a - u'A' + u'a');
-    if (b >= u'A' && b <= u'Z') b = static_cast<char16_t>(b - u'A' + u'a');
-    if (a != b) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 const Operation* FindOperation(std::int32_t dispid) noexcept {
@@ -273,7 +263,7 @@ const Operation* FindOperation(std::int32_t dispid) noexcept {
 
 const Operation* FindOperation(std::u16string_view name) noexcept {
   for (const Operation& operation : kOperations) {
-    if (SameName(name, operation.name)) return &operation;
+    if (EqualsIgnoringAsciiCase(name, operation.name)) return &operation;
   }
   return nullptr;
 }

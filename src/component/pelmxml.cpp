@@ -17,14 +17,14 @@ std::shared_ptr<const Clock> Required(std::shared_ptr<const Clock> clock) {
 
 PELMXML::PELMXML() : PELMXML(HostClock()) {}
 
-// The creation step: the same as ClearKeywordTable followed by ClearOutput.
+// A new object starts as ClearKeywordTable followed by ClearOutput leave one.
 PELMXML::PELMXML(std::shared_ptr<const Clock> clock)
     : state_(std::make_unique<State>(Required(std::move(clock)))) {
   ClearKeywordTable();
   ClearOutput();
 }
 
-// The destruction step empties the input lines as ClearInput does.
+// Releasing an object empties its input lines as ClearInput does.
 PELMXML::~PELMXML() { ClearInput(); }
 
 Variant PELMXML::AddInput(const String& cData) {
@@ -49,7 +49,7 @@ void PELMXML::Build(const String& cAction, const StringArray& Template,
 
 void PELMXML::ClearInput() { state_->input.ClearInput(); }
 
-void PELMXML::ClearKeywordTable() { state_->keywords.ClearKeywordTable(); }
+void PELMXML::ClearKeywordTable() { state_->keywords.Clear(); }
 
 void PELMXML::ClearOutput() { state_->output.ClearOutput(); }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -25,11 +26,21 @@ inline const unsigned char* FindUnit(const unsigned char* text, std::size_t size
   return static_cast<const unsigned char*>(std::memchr(text, ch, size));
 }
 
-// Whether the two texts hold the same units. They compare as memory: the character traits go one
-// unit at a time. An empty view may have no data at all, which memcmp must not be given.
+// Whether the two texts hold the same units, compared four at a time.
 inline bool SameUnits(std::u16string_view a, std::u16string_view b) noexcept {
-  return a.size() == b.size() &&
-         (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
+  if (a.size() != b.size()) return false;
+  std::size_t i = 0;
+  for (; i + 4 <= a.size(); i += 4) {
+    std::uint64_t x;
+    std::uint64_t y;
+    std::memcpy(&x, a.data() + i, sizeof x);
+    std::memcpy(&y, b.data() + i, sizeof y);
+    if (x != y) return false;
+  }
+  for (; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
 }
 
 inline const char16_t* FindUnit(const char16_t* text, std::size_t size, char16_t ch) noexcept {

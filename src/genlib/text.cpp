@@ -14,9 +14,9 @@ namespace detail {
 namespace {
 
 // Messages are mostly ASCII: widens the leading run of ASCII bytes a block at a time and
-// returns how many bytes it took; dst moves past what it wrote. A run that reaches the end is
-// finished with the block that ends there, overlapping what was written, so that no text but the
-// shortest goes byte by byte.
+// returns how many bytes it took; dst moves past the run. It may write units past the run, as
+// many as there are bytes. A run that reaches the end is finished with the block that ends
+// there, overlapping what was written, so that no text but the shortest goes byte by byte.
 std::size_t WidenAscii(const unsigned char* bytes, std::size_t size, char16_t*& dst) {
   std::size_t i = 0;
 #if defined(__SSE2__)
@@ -38,19 +38,26 @@ std::size_t WidenAscii(const unsigned char* bytes, std::size_t size, char16_t*& 
       store(i, first);
       store(i + 16, second);
     }
+    // A block is widened whole: the units past the run are written again by what decodes them.
     for (; size - i >= 16; i += 16) {
       const __m128i block = load(i);
-      if (_mm_movemask_epi8(block) != 0) break;
       store(i, block);
-    }
-    if (size - i < 16 && i < size) {
-      const __m128i last = load(size - 16);
-      if (_mm_movemask_epi8(last) == 0) {
-        store(size - 16, last);
-        dst += size;
-        return size;
+      const auto high = static_cast<unsigned>(_mm_movemask_epi8(block));
+      if (high != 0) {
+        i += static_cast<std::size_t>(__builtin_ctz(high));
+        dst += i;
+        return i;
       }
     }
+    if (i < size) {
+      // The block that ends at the end, over units this run has written already.
+      const __m128i last = load(size - 16);
+      store(size - 16, last);
+      const auto high = static_cast<unsigned>(_mm_movemask_epi8(last)) >> (16 - (size - i));
+      i = high == 0 ? size : i + static_cast<std::size_t>(__builtin_ctz(high));
+    }
+    dst += i;
+    return i;
   } else if (size >= 8) {
     const __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes));
     const __m128i last = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + size - 8));

@@ -13,8 +13,8 @@
 namespace pelm::detail {
 
 struct AttributeEntry {
-  String cAttrName;
-  String cAttrValue;
+  String name;
+  String value;
 };
 
 // The attributes of the node loaded last: entries 1 to nAttributeCount, slot 0 implied. A reset
@@ -31,10 +31,8 @@ class AttributeTable {
   }
 
   // A new last entry with the name and an empty value; an overflow error for the 32768th.
-  void Add(std::u16string_view cAttrName);
-  void SetLastValue(std::u16string_view cAttrValue) {
-    entries_[count_ - 1].cAttrValue.assign(cAttrValue);
-  }
+  void Add(std::u16string_view name);
+  void SetLastValue(std::u16string_view value) { entries_[count_ - 1].value.assign(value); }
 
   // The last complete load, of the node from the node table and lines of those generations. While
   // no entry is added after it, loading that node again takes its entries back, which gives the

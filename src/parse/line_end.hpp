@@ -23,23 +23,34 @@ inline LineEnd FindLineEndPortable(const unsigned char* bytes, std::size_t size,
 }
 
 #if defined(__SSE2__)
-// Sixteen bytes a round: one test for an LF, one for a byte past ASCII. The last bytes of the
-// input, fewer than a block, go the portable way.
+// 32 bytes a round with one test for an LF; the round that has one is taken again a block of 16
+// at a time. The last bytes of the input, fewer than a block, go the portable way.
 inline LineEnd FindLineEndSse2(const unsigned char* bytes, std::size_t size) noexcept {
   const __m128i lf = _mm_set1_epi8('\n');
-  unsigned highs = 0;
+  const auto load = [bytes](std::size_t at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+  };
+  __m128i highs = _mm_setzero_si128();
   std::size_t i = 0;
+  for (; size - i >= 32; i += 32) {
+    const __m128i first = load(i);
+    const __m128i second = load(i + 16);
+    const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(first, lf), _mm_cmpeq_epi8(second, lf));
+    if (_mm_movemask_epi8(ends) != 0) break;
+    highs = _mm_or_si128(highs, _mm_or_si128(first, second));
+  }
+  unsigned high = static_cast<unsigned>(_mm_movemask_epi8(highs));
   for (; size - i >= 16; i += 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+    const __m128i block = load(i);
     const unsigned ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lf)));
-    const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(block));
+    const unsigned blockHigh = static_cast<unsigned>(_mm_movemask_epi8(block));
     if (ends != 0) {
       const unsigned at = static_cast<unsigned>(__builtin_ctz(ends));
-      return {i + at, (highs | (high & ((1u << at) - 1))) == 0};
+      return {i + at, (high | (blockHigh & ((1u << at) - 1))) == 0};
     }
-    highs |= high;
+    high |= blockHigh;
   }
-  const LineEnd tail = FindLineEndPortable(bytes + i, size - i, highs != 0 ? 0x80 : 0);
+  const LineEnd tail = FindLineEndPortable(bytes + i, size - i, high != 0 ? 0x80 : 0);
   return {i + tail.length, tail.ascii};
 }
 #endif

@@ -66,7 +66,7 @@ std::int32_t GetNodePointer(QueryContext& context, std::int32_t nBegNode, std::i
     GetAttributes(static_cast<std::int32_t>(i), nodes, context.lines, context.attributes);
     if (!cAttribute.empty()) {
       const AttributeEntry* entry = FirstMatch(context.attributes, cAttribute);
-      if (entry == nullptr || (!wanted.empty() && entry->cAttrValue != wanted)) continue;
+      if (entry == nullptr || (!wanted.empty() && entry->value != wanted)) continue;
     }
     if (Decrement(remaining, "match count below -32768") <= 0) return static_cast<std::int32_t>(i);
   }
@@ -82,7 +82,7 @@ String NodeValue(QueryContext& context, std::int32_t nBegNode, std::int32_t nEnd
     return fallback;
   }
   const AttributeEntry* entry = FirstMatch(context.attributes, cAttribute);
-  return entry != nullptr ? entry->cAttrValue : fallback;
+  return entry != nullptr ? entry->value : fallback;
 }
 
 String AttributeNames(QueryContext& context, std::int32_t nBegNode, std::int32_t nEndNode,
@@ -94,7 +94,7 @@ String AttributeNames(QueryContext& context, std::int32_t nBegNode, std::int32_t
     for (const AttributeEntry& entry : context.attributes.Entries()) {
       // A "|" joins a name only to a result that is not empty so far.
       if (!names.empty()) names += u'|';
-      names += entry.cAttrName;
+      names += entry.name;
     }
   }
   return names;

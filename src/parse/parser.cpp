@@ -5,6 +5,7 @@
 #include "parse/short_name_paths.hpp"
 
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -18,6 +19,18 @@ constexpr std::int32_t kNoChar = -1;
 constexpr std::u16string_view kCommentPiece = u"*CMT*";
 constexpr ShortName kCommentName = MakeShortName(kCommentPiece);
 
+// An overflow at (j, pos) of the input.
+[[noreturn, gnu::noinline, gnu::cold]] void FailAt(std::int32_t j, std::int32_t pos,
+                                                   const char* what) {
+  Error error(ErrorKind::Overflow, what);
+  error.AtInput(j, pos);
+  throw error;
+}
+
+constexpr bool IsWhite(std::int32_t c) {
+  return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+}
+
 // The last character in [first, last) that is not a space, or `otherwise`.
 template <class Ch>
 std::int32_t LastNotSpace(const Ch* first, const Ch* last, std::int32_t otherwise) {
@@ -27,19 +40,27 @@ std::int32_t LastNotSpace(const Ch* first, const Ch* last, std::int32_t otherwis
   return otherwise;
 }
 
+// The last character in [first, last) that is not white space, or `otherwise`.
+template <class Ch>
+std::int32_t LastNotWhite(const Ch* first, const Ch* last, std::int32_t otherwise) {
+  while (last != first) {
+    if (!IsWhite(*--last)) return *last;
+  }
+  return otherwise;
+}
+
 #if defined(__SSE2__)
 // The name that begins at `chars`, up to the first character that may end it: a space, ">", "/",
-// ".", or a control character, which leaves the name to the scanner's general path. False when
-// the name is empty, when no such character lies within 16, or when a character before it does
-// not fit 8 bits.
+// or a control character, which leaves the name to the scanner's general path. False when the
+// name is empty, when no such character lies within 16, or when a character before it does not
+// fit 8 bits.
 inline bool ReadShortName(__m128i bytes, unsigned wide, ShortName& name) {
   const __m128i space = _mm_set1_epi8(' ');
   const __m128i controlOrSpace = _mm_cmpeq_epi8(_mm_min_epu8(bytes, space), bytes);
-  const __m128i dotOrSlash =
-      _mm_cmpeq_epi8(_mm_or_si128(bytes, _mm_set1_epi8(1)), _mm_set1_epi8('/'));
+  const __m128i slash = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('/'));
   const __m128i gt = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('>'));
   const auto stops = static_cast<unsigned>(
-      _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(controlOrSpace, dotOrSlash), gt)));
+      _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(controlOrSpace, slash), gt)));
   if (stops == 0) return false;
   const auto size = static_cast<unsigned>(__builtin_ctz(stops));
   if (size == 0) return false;
@@ -60,8 +81,7 @@ inline bool ReadShortName(const unsigned char* chars, ShortName& name) {
   return ReadShortName(_mm_loadu_si128(reinterpret_cast<const __m128i*>(chars)), 0, name);
 }
 
-// 16-bit characters are packed to bytes; one past 8 bits packs to a byte that is no stop, or to 0
-// from 0x8000 on, which stops the name where the general path takes it.
+// 16-bit characters are packed to bytes, which stops the name where the general path takes it.
 inline bool ReadShortName(const char16_t* chars, ShortName& name) {
   const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars));
   const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + 8));
@@ -70,42 +90,316 @@ inline bool ReadShortName(const char16_t* chars, ShortName& name) {
       static_cast<unsigned>(~_mm_movemask_epi8(_mm_cmpeq_epi8(tops, _mm_setzero_si128())) & 0xFFFF);
   return ReadShortName(_mm_packus_epi16(low, high), wide, name);
 }
+
+// 16 characters as 16 bytes: one past 8 bits packs to 0xFF, or to 0 from 0x8000 on, neither of
+// which the scanner looks for.
+inline __m128i PackedUnits(const char16_t* chars) {
+  return _mm_packus_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(chars)),
+                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + 8)));
+}
+inline __m128i PackedUnits(const unsigned char* chars) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars));
+}
+
 #endif
 
-// The tag scanner. The state and every item carry over from line to line. The previous
-// character is only ever read at a ">" inside a tag, so it is kept up to date from each "<" on.
+#if defined(__SSE2__)
+// Where a block of a start tag holds the characters that the scanner looks for there, one bit a
+// character: 32 characters of an 8-bit line, 16 of a 16-bit one (what the read-ahead allows).
+template <class Ch>
+struct TagBlock {
+  static constexpr std::size_t kSize = sizeof(Ch) == 1 ? 32 : 16;
+  std::uint64_t quotes = 0;  // '"'
+  std::uint64_t equals = 0;  // "="
+  std::uint64_t stops = 0;   // "'" and ">"
+
+  explicit TagBlock(const Ch* chars) {
+    Add(PackedUnits(chars), 0);
+    if constexpr (kSize == 32) Add(PackedUnits(chars + 16), 16);
+  }
+
+ private:
+  void Add(__m128i bytes, unsigned shift) {
+    const auto mask = [](__m128i v) {
+      return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(v)));
+    };
+    quotes |= mask(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'))) << shift;
+    equals |= mask(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('='))) << shift;
+    stops |= mask(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\'')),
+                               _mm_cmpeq_epi8(bytes, _mm_set1_epi8('>'))))
+             << shift;
+  }
+};
+#endif
+
+// The last '"' in [first, last), or nullptr.
+template <class Ch>
+const Ch* LastQuote(const Ch* first, const Ch* last) {
+#if defined(__SSE2__)
+  // Most often it stands among the 16 characters before `last`, which the line holds when the
+  // tag does not begin too near the line's start.
+  if (last - first >= 16) {
+    const auto quotes = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(PackedUnits(last - 16), _mm_set1_epi8('"'))));
+    if (quotes != 0) return last - 16 + (31 - __builtin_clz(quotes));
+  }
+#endif
+  while (last != first) {
+    if (*--last == u'"') return last;
+  }
+  return nullptr;
+}
+
+// The tag scanner. Its state and items carry over from line to line; the end of a line is no
+// character, except that it ends an element name.
 //
-// A tag that lies within its line and is of the usual kinds (an end tag, a comment, a start tag
-// with a short name followed by a space or ">") is taken whole where its "<" is found; any other
-// goes through the general path, which follows the states character by character.
+// The rules are the transitions On...(), which Step() applies one character at a time. The fast
+// paths only skip ahead to the character where a transition applies: runs of text, a name read
+// whole, the values and attributes of a start tag, the inside of a comment.
 class Scanner {
  public:
-  explicit Scanner(NodeTable& nodes) : nodes_(nodes), paths_(nodes.Paths()), shortNames_(paths_) {}
+  explicit Scanner(NodeTable& nodes) : nodes_(nodes), shortNames_(nodes.Paths()) {}
 
   // Out of line, so that the loop over the lines keeps its counters in registers.
   template <class Ch>
   [[gnu::noinline]] void ScanLine(const Ch* s, std::size_t n, std::int32_t j);
 
+  // Where the last tag began.
+  std::int32_t TagLine() const { return tagLine_; }
+  std::int32_t TagPosition() const { return tagPos_; }
+
+  void LineEnd() {
+    if (state_ == State::Name) OnNameEnd(std::u16string_view(name_));
+  }
+
  private:
-  enum class State : std::uint8_t { Text, Name, Tag, Bang };  // "0", "1", "3", "9"
+  enum class State : std::uint8_t {
+    Text,         // between tags
+    Name,         // after "<", reading the name
+    Tag,          // in a start tag after its name
+    Quoted,       // in a quoted attribute value
+    Instruction,  // in a "<?" tag after its target
+    MarkupOpen,   // after "<!", telling a comment and a CDATA section from a declaration
+    Comment,      // in "<!--", up to "-->"
+    CData,        // in "<![CDATA[", up to "]]>"
+    Declaration,  // in any other "<!" tag
+  };
 
   static std::int32_t Position(std::size_t i) { return static_cast<std::int32_t>(i + 1); }
+  static constexpr std::uint64_t Chars(char16_t a, char16_t b) {
+    return std::uint64_t{a} << 16 | b;
+  }
+  static constexpr std::uint64_t Chars(char16_t a, char16_t b, char16_t c) {
+    return std::uint64_t{a} << 32 | Chars(b, c);
+  }
 
-  // Records a node whose path is extend(path, depth) at the new depth. Should the node count
-  // overflow, the path the scanner holds is left extended, which nothing reads after the failure.
+  // --- The rules ---
+
+  // "<" between tags, at (j, pos); `next` is the character after it on the line.
+  [[gnu::always_inline]] void OnLessThan(std::int32_t j, std::int32_t pos, std::int32_t next) {
+    tagLine_ = j;
+    tagPos_ = pos;
+    if (next == u'!') [[unlikely]] {
+      RecordComment();
+    } else {
+      afterLt_ = next;
+      state_ = State::Name;
+    }
+  }
+
+  [[gnu::noinline]] void RecordComment() {
+    RecordNode(ShortNameAt<char16_t>{kCommentName, kCommentPiece.data()}, Marker::None);
+    opened_ = 0;
+    state_ = State::MarkupOpen;
+  }
+
+  // White space, or the end of the line, while the name is read.
+  template <class Name>
+  void OnNameEnd(const Name& name) {
+    if (NameSize(name) == 0 || afterLt_ == u'/') return;
+    RecordNode(name, Marker::Attributes);
+    if constexpr (std::is_same_v<Name, std::u16string_view>) name_.clear();
+    state_ = afterLt_ == u'?' ? State::Instruction : State::Tag;
+  }
+
+  // A ">" while the name is read; in a "<?" tag only a "?>" ends it.
+  template <class Name>
+  void OnNameGreater(const Name& name, std::int32_t j, std::int32_t pos) {
+    if (afterLt_ == u'?') {
+      if ((recent_ & 0xFFFF) != u'?') return;
+    } else if (prev_ == u'/') {
+      if (NameSize(name) != 0 && afterLt_ != u'/') {
+        // a name directly followed by "/>" is an element that closes at once
+        RecordNode(name, Marker::Closed);
+        PopNode(j, pos);
+      } else {
+        MarkNodeEnd(j, pos);
+      }
+    } else if (afterLt_ == u'/') {
+      PopNode(j, pos);
+    } else if (NameSize(name) != 0) {
+      RecordNode(name, Marker::Closed);
+    }
+    if constexpr (std::is_same_v<Name, std::u16string_view>) name_.clear();
+    afterLt_ = kNoChar;
+    state_ = State::Text;
+  }
+
+  // A ">" in a start tag after its name, outside values.
+  void OnStartTagGreater(std::int32_t j, std::int32_t pos) {
+    if (prev_ == u'/') PopNode(j, pos);
+    state_ = State::Text;
+  }
+
+  // A quote in a start tag: after "=" and optional white space it opens a value.
+  void OnQuote(std::int32_t c) {
+    if (significant_ != u'=') return;
+    quote_ = c;
+    state_ = State::Quoted;
+  }
+
+  // A ">" in a comment or CDATA section, after the characters `before` (the last in the low
+  // bits): "-->" and "]]>" end them.
+  void OnSectionGreater(std::uint64_t before, std::int32_t j, std::int32_t pos) {
+    const char16_t closer = state_ == State::Comment ? u'-' : u']';
+    if ((before & 0xFFFFFFFF) == Chars(closer, closer)) OnMarkupEnd(j, pos);
+  }
+
+  // The end of a comment, CDATA section, declaration or instruction.
+  void OnMarkupEnd(std::int32_t j, std::int32_t pos) {
+    PopNode(j, pos);
+    state_ = State::Text;
+  }
+
+  // A character after "<!": "<!--" opens a comment, "<![CDATA[" a CDATA section, and anything
+  // else a declaration, whose internal subset is open if it began with "<![".
+  // True when the characters so far, this one included, may not end the section.
+  bool OnMarkupOpener(std::int32_t c, std::int32_t j, std::int32_t pos) {
+    static constexpr std::u16string_view kComment = u"!--";
+    static constexpr std::u16string_view kCData = u"![CDATA[";
+    const std::size_t k = opened_;
+    const bool cdata = k >= 2 && recentOpener_ == u'[';
+    const std::u16string_view opener = cdata ? kCData : kComment;
+    if (k == 0 || (k == 1 && (c == u'-' || c == u'[')) || (k >= 2 && c == opener[k])) {
+      if (k == 1) recentOpener_ = static_cast<char16_t>(c);
+      opened_ = static_cast<std::uint8_t>(k + 1);
+      if (k + 1 == opener.size() && k >= 2) {
+        state_ = cdata ? State::CData : State::Comment;
+        return true;  // the opener does not close
+      }
+      return false;
+    }
+    state_ = State::Declaration;
+    quote_ = 0;
+    inSubset_ = cdata;
+    inSubsetComment_ = false;
+    return OnDeclarationChar(c, j, pos);
+  }
+
+  // A declaration ends at the first ">" outside quotes and outside its internal subset; a
+  // comment inside the subset may hold either.
+  // True as OnMarkupOpener.
+  bool OnDeclarationChar(std::int32_t c, std::int32_t j, std::int32_t pos) {
+    if (inSubsetComment_) {
+      if (c == u'>' && (recent_ & 0xFFFFFFFF) == Chars(u'-', u'-')) inSubsetComment_ = false;
+    } else if (quote_ != 0) {
+      if (c == quote_) quote_ = 0;
+    } else if (c == u'"' || c == u'\'') {
+      quote_ = c;
+    } else if (inSubset_) {
+      if (c == u']') {
+        inSubset_ = false;
+      } else if (c == u'-' && (recent_ & 0xFFFFFFFFFFFF) == Chars(u'<', u'!', u'-')) {
+        inSubsetComment_ = true;
+        return true;
+      }
+    } else if (c == u'[') {
+      inSubset_ = true;
+    } else if (c == u'>') {
+      OnMarkupEnd(j, pos);
+    }
+    return false;
+  }
+
+  // One character through the rules, in any state but Text.
+  void Step(std::int32_t c, std::int32_t j, std::int32_t pos) {
+    switch (state_) {
+      case State::Text:
+        break;
+      case State::Name:
+        if (IsWhite(c)) {
+          OnNameEnd(std::u16string_view(name_));
+        } else if (c == u'>') {
+          OnNameGreater(std::u16string_view(name_), j, pos);
+        } else if (c != u'/') {
+          name_.push_back(static_cast<char16_t>(c));
+        }
+        break;
+      case State::Tag:
+        if (c == u'>') {
+          OnStartTagGreater(j, pos);
+        } else if (c == u'"' || c == u'\'') {
+          OnQuote(c);
+        }
+        break;
+      case State::Quoted:
+        if (c == quote_) state_ = State::Tag;
+        break;
+      case State::Instruction:
+        if (c == u'>' && (recent_ & 0xFFFF) == u'?') OnMarkupEnd(j, pos);
+        break;
+      case State::MarkupOpen:
+      case State::Declaration:
+        if (state_ == State::MarkupOpen ? OnMarkupOpener(c, j, pos)
+                                        : OnDeclarationChar(c, j, pos)) {
+          recent_ = 0;
+          return;
+        }
+        break;
+      case State::Comment:
+      case State::CData:
+        if (c == u'>') OnSectionGreater(recent_, j, pos);
+        break;
+    }
+    Remember(c);
+  }
+
+  void Remember(std::int32_t c) {
+    if (c != u' ') prev_ = c;
+    if (!IsWhite(c)) significant_ = c;
+    recent_ = recent_ << 16 | static_cast<std::uint16_t>(c);
+  }
+
+  // --- The node operations ---
+
+  // A short name and where its characters stand in the line.
+  template <class Ch>
+  struct ShortNameAt {
+    ShortName name;
+    const Ch* chars;
+  };
+
+  static std::size_t NameSize(std::u16string_view name) { return name.size(); }
+  template <class Ch>
+  static std::size_t NameSize(const ShortNameAt<Ch>& name) {
+    return name.name.size;
+  }
+
+  // A node at the next depth, its path that of the node enclosing it and its whole name; at
+  // depth 0 and below no node encloses it and the path is empty.
   template <class Extend>
   [[gnu::always_inline]] void RecordNodeWith(Marker marker, Extend&& extend) {
-    std::int16_t level = level_;
-    Increment(level, "more than 32767 open nodes");
+    if (level_ == std::numeric_limits<std::int16_t>::max()) [[unlikely]]
+      FailAt(tagLine_, tagPos_, "more than 32767 open nodes");
+    const auto level = static_cast<std::int16_t>(level_ + 1);
     level_ = level;
     if (level < 1) [[unlikely]] {
-      nodes_.PushNode(path_, level, marker, tagLine_, tagPos_);
+      Push(PathTable::kEmpty, level, marker);
       return;
     }
-    const PathId path = extend(path_, level);
-    path_ = path;
-    NodeRecord& node = nodes_.PushNode(path, level, marker, tagLine_, tagPos_);
     const auto depth = static_cast<std::size_t>(level);
+    const PathId path = extend(depth == 1 ? PathTable::kNone : open_[depth - 1]->path);
+    NodeRecord& node = Push(path, level, marker);
     if (depth >= openSize_) [[unlikely]] {
       open_.resize(depth * 2);
       openSize_ = open_.size();
@@ -113,18 +407,18 @@ class Scanner {
     open_[depth] = &node;
   }
 
-  // `plain`: the piece is known to hold no ".".
-  void RecordNode(std::u16string_view piece, Marker marker, bool plain = false) {
-    RecordNodeWith(marker, [&](PathId path, std::int16_t level) {
-      return plain ? paths_.SetPlainPiece(path, level, piece) : paths_.SetPiece(path, level, piece);
-    });
+  // A failure of the node table is placed by Parse at the tag.
+  NodeRecord& Push(PathId path, std::int16_t level, Marker marker) {
+    return nodes_.PushNode(path, level, marker, tagLine_, tagPos_);
   }
 
+  void RecordNode(std::u16string_view name, Marker marker) {
+    RecordNodeWith(marker, [&](PathId parent) { return nodes_.Paths().Extend(parent, name); });
+  }
   template <class Ch>
-  [[gnu::always_inline]] void RecordNode(const ShortName& name, const Ch* chars, Marker marker) {
-    RecordNodeWith(marker, [&](PathId path, std::int16_t level) {
-      return shortNames_.SetPiece(path, level, name, chars);
-    });
+  [[gnu::always_inline]] void RecordNode(const ShortNameAt<Ch>& name, Marker marker) {
+    RecordNodeWith(
+        marker, [&](PathId parent) { return shortNames_.Extend(parent, name.name, name.chars); });
   }
 
   // The node open at the depth, or slot 0 when none is.
@@ -132,111 +426,90 @@ class Scanner {
     return level_ >= 1 ? *open_[static_cast<std::size_t>(level_)] : nodes_.Root();
   }
 
-  // Closes the innermost open node at (j, i), or writes slot 0 when none is open.
-  void PopNode(std::int32_t j, std::int32_t i) {
-    const std::int16_t level = level_;
-    if (level >= 1) [[likely]] {
-      nodes_.CloseNode(*open_[static_cast<std::size_t>(level)], j, i);
-      path_ = paths_.RemovePiece(path_, level);
-      level_ = static_cast<std::int16_t>(level - 1);
-      return;
-    }
-    nodes_.CloseNode(nodes_.Root(), j, i);
-    Decrement(level_, "depth below -32768");
+  // Closes the innermost open node at (j, pos), or writes slot 0 when none is open.
+  void PopNode(std::int32_t j, std::int32_t pos) {
+    nodes_.CloseNode(Innermost(), j, pos);
+    if (level_ == std::numeric_limits<std::int16_t>::min()) [[unlikely]]
+      FailAt(j, pos, "depth below -32768");
+    --level_;
   }
 
-  void MarkNodeEnd(std::int32_t j, std::int32_t i) {
+  void MarkNodeEnd(std::int32_t j, std::int32_t pos) {
     NodeRecord& node = Innermost();
     node.nEndLine = j;
-    node.nEndPos = i;
+    node.nEndPos = pos;
   }
 
-  // The tag whose "<" is at i, taken whole; false, with nothing done, when it is left to the
-  // general path. On success i is past the tag, or at the line's end with the state the tag
-  // left.
-  template <class Ch>
-  bool TakeTag(const Ch* s, std::size_t n, std::size_t& i, std::int32_t j);
+  // --- The paths ---
 
-  // The general path from position i in a state other than "0", until the state is "0" again
-  // or the line ends; the position reached.
+  // The tag whose "<" is at i, left to the general path from the character after it.
+  std::size_t ToGeneralPath(std::size_t i) {
+    Remember(u'<');
+    return i + 1;
+  }
+
+  // The tag whose "<" is at i; the position up to which it was taken.
+  template <class Ch>
+  std::size_t TakeTag(const Ch* s, std::size_t n, std::size_t i, std::int32_t j);
+
+  // From position i in a state other than Text, until the state is Text again or the line ends;
+  // the position reached.
   template <class Ch>
   std::size_t Resume(const Ch* s, std::size_t n, std::size_t i, std::int32_t j);
 
-  // A ">" while the name is read.
-  void EndName(std::u16string_view name, std::int32_t j, std::int32_t i, bool plain = false) {
-    if (prev_ == u'/') {
-      if (afterLt_ == u'?') {
-        // a "<?" tag with no space: nothing
-      } else if (!name.empty() && afterLt_ != u'/') {
-        // a name directly followed by "/>" is an element that closes at once
-        RecordNode(name, Marker::Closed, plain);
-        PopNode(j, i);
-      } else {
-        MarkNodeEnd(j, i);
-      }
-    } else if (afterLt_ == u'/') {
-      PopNode(j, i);
-    } else if (afterLt_ == u'?') {
-      // a "<?" tag with no space: nothing
-    } else if (!name.empty()) {
-      RecordNode(name, Marker::Closed, plain);
-    }
-    name_.clear();
-    afterLt_ = kNoChar;
-    state_ = State::Text;
-  }
-
-  // A name that lies within the line and ends at a space or ">", taken without gathering it
-  // character by character. False when the name is of another kind.
+  // A name that lies within the line, read whole up to the white space or ">" after it; i when
+  // it is of another kind.
   template <class Ch>
-  bool TakeWholeName(const Ch* s, std::size_t n, std::size_t& i, std::int32_t j) {
-    constexpr std::size_t kLongest = 64;
-    // Space, ">", "/", carriage return and line feed end the run of name characters, and "."
-    // leaves the name to the character by character path.
-    constexpr std::uint64_t kStops = (1ull << 0x20) | (1ull << 0x3E) | (1ull << 0x2F) |
-                                     (1ull << 0x0D) | (1ull << 0x0A) | (1ull << 0x2E);
-    char16_t buffer[kLongest];
-    const std::size_t limit = std::min(n, i + kLongest);
-    std::size_t end = i;
-    for (; end < limit; ++end) {
-      const Ch c = s[end];
-      if (c < 64 && ((kStops >> c) & 1) != 0) break;
-      buffer[end - i] = c;
-    }
-    if (end == i || end == limit || (s[end] != u' ' && s[end] != u'>')) return false;
-    const std::u16string_view name(buffer, end - i);
-    prev_ = s[end - 1];
-    if (s[end] == u' ') {
-      RecordNode(name, Marker::Attributes, true);
-      state_ = State::Tag;
+  std::size_t TakeWholeName(const Ch* s, std::size_t n, std::size_t i, std::int32_t j);
+
+  // In a start tag from position i to the ">" that ends it or the line's end, the position
+  // reached. The ">" is searched from `search` on, which may lie before i where no ">" can
+  // stand, so that the search need not wait for i.
+  template <class Ch>
+  std::size_t SkipTagBody(const Ch* s, std::size_t n, std::size_t i, std::int32_t j,
+                          std::size_t search);
+  // The state where a skip ended: in a '"' value or not.
+  void EndSkip(std::uint64_t inValue) {
+    if (inValue != 0) {
+      state_ = State::Quoted;
+      quote_ = u'"';
     } else {
-      EndName(name, j, Position(end), true);
+      state_ = State::Tag;
     }
-    i = end + 1;
-    return true;
   }
-
-  // The next ">" from position i, with the previous character brought up to it; nullptr when
-  // the line ends first.
+  // The same for any tag: its quotes paired a block at a time.
   template <class Ch>
-  const Ch* FindTagEnd(const Ch* s, std::size_t n, std::size_t i) {
-    const Ch* gt = FindInLine(s + i, n - i, static_cast<Ch>(u'>'));
-    prev_ = LastNotSpace(s + i, gt != nullptr ? gt : s + n, prev_);
-    return gt;
-  }
+  [[gnu::noinline]] std::size_t PairTagQuotes(const Ch* s, std::size_t n, std::size_t i,
+                                              std::int32_t j, std::size_t search);
+  // The same through the general path, for the tags whose quotes are not plain.
+  template <class Ch>
+  [[gnu::noinline]] std::size_t StepThroughTag(const Ch* s, std::size_t n, std::size_t i,
+                                               std::int32_t j);
+
+  // In a comment or CDATA section from position i, from one ">" to the next up to its end or the
+  // line's end; the position reached.
+  template <class Ch>
+  std::size_t SkipMarkupBody(const Ch* s, std::size_t n, std::size_t i, std::int32_t j);
 
   NodeTable& nodes_;
-  PathTable& paths_;
   ShortNamePaths shortNames_;
-  // The element path and the depth of the open nodes, and the node open at each depth from 1.
-  PathId path_ = PathTable::kEmpty;
+  // The depth and the node open at each depth from 1.
   std::int16_t level_ = 0;
   std::vector<NodeRecord*> open_ = std::vector<NodeRecord*>(64);
   std::size_t openSize_ = open_.size();  // kept apart so that a push tests one word
   State state_ = State::Text;
   String name_;
-  std::int32_t afterLt_ = kNoChar;
-  std::int32_t prev_ = kNoChar;
+  std::int32_t afterLt_ = kNoChar;      // the character after the "<" on its line
+  std::int32_t prev_ = kNoChar;         // the last character that is not a space
+  std::int32_t significant_ = kNoChar;  // the last character that is not white space
+  // The last four characters, the last in the low bits; read only within the tags that need
+  // them, and kept from their "<" on.
+  std::uint64_t recent_ = 0;
+  std::int32_t quote_ = 0;     // the quote that ends the value or declaration literal
+  std::uint8_t opened_ = 0;    // characters of "!--" or "![CDATA[" met
+  char16_t recentOpener_ = 0;  // "-" or "[", the opener's second character
+  bool inSubset_ = false;
+  bool inSubsetComment_ = false;
   std::int32_t tagLine_ = 0;
   std::int32_t tagPos_ = 0;
 };
@@ -248,75 +521,51 @@ void Scanner::ScanLine(const Ch* s, std::size_t n, std::int32_t j) {
   while (i < n) {
     const Ch* lt = FindInLine(s + i, n - i, static_cast<Ch>(u'<'));
     if (lt == nullptr) return;
-    i = static_cast<std::size_t>(lt - s);
-    tagLine_ = j;
-    tagPos_ = Position(i);
-    if (i + 1 < n && s[i + 1] == u'!') {
-      RecordNode(kCommentName, kCommentPiece.data(), Marker::None);
-      const Ch* gt = FindInLine(s + i + 2, n - i - 2, static_cast<Ch>(u'>'));
-      if (gt == nullptr) {
-        state_ = State::Bang;
-        return;
-      }
-      i = static_cast<std::size_t>(gt - s);
-      PopNode(j, Position(i));
-      ++i;
-    } else if (!TakeTag(s, n, i, j)) {
-      afterLt_ = i + 1 < n ? static_cast<std::int32_t>(s[i + 1]) : kNoChar;
-      prev_ = u'<';
-      state_ = State::Name;
-      i = Resume(s, n, i + 1, j);
-    }
+    i = TakeTag(s, n, static_cast<std::size_t>(lt - s), j);
+    if (state_ != State::Text) i = Resume(s, n, i, j);
   }
 }
 
 template <class Ch>
-bool Scanner::TakeTag(const Ch* s, std::size_t n, std::size_t& i, std::int32_t j) {
-  if (i + 1 >= n) return false;
-  const std::int32_t first = s[i + 1];
-  if (first == u'/') {
-    // "</>" and the like, whose ">" follows a "/", only mark the end.
-    const Ch* gt = FindInLine(s + i + 2, n - i - 2, static_cast<Ch>(u'>'));
-    if (gt == nullptr) return false;
-    const std::size_t at = static_cast<std::size_t>(gt - s);
-    if (LastNotSpace(s + i + 1, gt, u'<') == u'/') {
-      MarkNodeEnd(j, Position(at));
-    } else {
-      PopNode(j, Position(at));
+std::size_t Scanner::TakeTag(const Ch* s, std::size_t n, std::size_t i, std::int32_t j) {
+  const std::int32_t next = i + 1 < n ? static_cast<std::int32_t>(s[i + 1]) : kNoChar;
+  OnLessThan(j, Position(i), next);
+  if (next == u'!') {
+    if (i + 3 < n && s[i + 2] == u'-' && s[i + 3] == u'-') {
+      opened_ = 3;
+      recentOpener_ = u'-';
+      state_ = State::Comment;
+      recent_ = 0;
+      return SkipMarkupBody(s, n, i + 4, j);
     }
-    i = at + 1;
-    return true;
+    return ToGeneralPath(i);
+  }
+  if (next == u'/') {
+    // An end tag: nothing but its ">" counts.
+    const Ch* gt = FindInLine(s + i + 2, n - i - 2, static_cast<Ch>(u'>'));
+    if (gt == nullptr) return ToGeneralPath(i);
+    prev_ = LastNotSpace(s + i + 1, gt, u'<');
+    const auto at = static_cast<std::size_t>(gt - s);
+    OnNameGreater(std::u16string_view(), j, Position(at));
+    return at + 1;
   }
 #if defined(__SSE2__)
-  ShortName name;
-  if (!ReadShortName(s + i + 1, name)) return false;
-  const std::size_t end = i + 1 + name.size;
-  if (end >= n) return false;
-  if (s[end] == u'>') {
-    if (first == u'?') return false;
-    RecordNode(name, s + i + 1, Marker::Closed);
-    i = end + 1;
-    return true;
+  ShortNameAt<Ch> name{{}, s + i + 1};
+  if (next == u'?' || !ReadShortName(s + i + 1, name.name)) return ToGeneralPath(i);
+  const std::size_t end = i + 1 + name.name.size;
+  if (end >= n) return ToGeneralPath(i);
+  const std::int32_t stop = s[end];
+  if (stop != u'>' && !IsWhite(stop)) return ToGeneralPath(i);
+  prev_ = significant_ = s[end - 1];
+  if (stop == u'>') {
+    OnNameGreater(name, j, Position(end));
+    return end + 1;
   }
-  if (s[end] != u' ') return false;
-  RecordNode(name, s + i + 1, Marker::Attributes);
-  // The name holds no ">", so the search may start right after the "<": it then need not wait
-  // for the name's length.
-  const Ch* gt = FindInLine(s + i + 1, n - i - 1, static_cast<Ch>(u'>'));
-  const std::int32_t previous = LastNotSpace(s + end + 1, gt != nullptr ? gt : s + n, s[end - 1]);
-  if (gt == nullptr) {
-    prev_ = previous;
-    afterLt_ = first;
-    state_ = State::Tag;
-    i = n;
-    return true;
-  }
-  i = static_cast<std::size_t>(gt - s);
-  if (previous == u'/' || first == u'?') PopNode(j, Position(i));
-  ++i;
-  return true;
+  OnNameEnd(name);
+  Remember(stop);
+  return SkipTagBody(s, n, end + 1, j, i + 1);
 #else
-  return false;
+  return ToGeneralPath(i);
 #endif
 }
 
@@ -326,61 +575,174 @@ std::size_t Scanner::Resume(const Ch* s, std::size_t n, std::size_t i, std::int3
     switch (state_) {
       case State::Text:
         return i;
-      case State::Bang: {
-        const Ch* gt = FindInLine(s + i, n - i, static_cast<Ch>(u'>'));
-        if (gt == nullptr) return n;
-        i = static_cast<std::size_t>(gt - s);
-        PopNode(j, Position(i));
-        state_ = State::Text;
-        ++i;
-        break;
+      case State::Tag:
+      case State::Quoted: {
+        i = SkipTagBody(s, n, i, j, i);
+        continue;
       }
-      case State::Tag: {
-        const Ch* gt = FindTagEnd(s, n, i);
-        if (gt == nullptr) return n;
-        i = static_cast<std::size_t>(gt - s);
-        if (prev_ == u'/' || afterLt_ == u'?') PopNode(j, Position(i));
-        state_ = State::Text;
-        ++i;
-        break;
-      }
-      case State::Name: {
-        if (afterLt_ == u'/') {
-          // An end tag: nothing but its ">" counts.
-          const Ch* gt = FindTagEnd(s, n, i);
-          if (gt == nullptr) return n;
-          i = static_cast<std::size_t>(gt - s);
-          EndName({}, j, Position(i));
-          ++i;
-          break;
-        }
-        if (name_.empty() && TakeWholeName(s, n, i, j)) break;
-        for (;; ++i) {
-          if (i == n) return n;
-          const Ch c = s[i];
-          if (c == u' ') {
-            if (!name_.empty()) {
-              RecordNode(name_, Marker::Attributes);
-              name_.clear();
-              state_ = State::Tag;
-              ++i;
-              break;
-            }
+      case State::Comment:
+      case State::CData:
+        i = SkipMarkupBody(s, n, i, j);
+        continue;
+      case State::Name:
+        if (name_.empty() && afterLt_ != u'/' && afterLt_ != u'?') {
+          const std::size_t reached = TakeWholeName(s, n, i, j);
+          if (reached != i) {
+            i = reached;
             continue;
           }
-          if (c == u'>') {
-            EndName(name_, j, Position(i));
-            ++i;
-            break;
-          }
-          if (c != u'\n' && c != u'\r' && c != u'/') name_.push_back(static_cast<char16_t>(c));
-          prev_ = c;
         }
         break;
+      default:
+        break;
+    }
+    Step(s[i], j, Position(i));
+    ++i;
+  }
+  return i;
+}
+
+template <class Ch>
+std::size_t Scanner::TakeWholeName(const Ch* s, std::size_t n, std::size_t i, std::int32_t j) {
+  constexpr std::size_t kLongest = 64;
+  char16_t buffer[kLongest];
+  const std::size_t limit = std::min(n, i + kLongest);
+  std::size_t end = i;
+  for (; end < limit; ++end) {
+    const Ch c = s[end];
+    if (IsWhite(c) || c == u'>' || c == u'/') break;
+    buffer[end - i] = c;
+  }
+  if (end == i || end == limit || s[end] == u'/') return i;
+  const std::u16string_view name(buffer, end - i);
+  prev_ = significant_ = s[end - 1];
+  recent_ = recent_ << 16 | static_cast<std::uint16_t>(s[end - 1]);
+  if (s[end] == u'>') {
+    OnNameGreater(name, j, Position(end));
+    return end + 1;
+  }
+  OnNameEnd(name);
+  Remember(s[end]);
+  return end + 1;
+}
+
+template <class Ch>
+[[gnu::always_inline]] inline std::size_t Scanner::SkipTagBody(const Ch* s, std::size_t n,
+                                                               std::size_t i, std::int32_t j,
+                                                               std::size_t search) {
+  if (state_ == State::Tag) {
+    // Most tags are read by looking back from their first ">", or from the line's end: when no
+    // "'" comes before it, the last '"' before it cannot open a value unless it follows "=", so
+    // it closes one or is a character, and the ">" ends the tag.
+    const Ch* stop =
+        FindEitherInLine(s + search, n - search, static_cast<Ch>(u'>'), static_cast<Ch>(u'\''));
+    if (stop == nullptr || *stop == u'>') {
+      const Ch* end = stop != nullptr ? stop : s + n;
+      const Ch* quote = LastQuote(s + i, end);
+      if (quote == nullptr || LastNotWhite(s + i, quote, significant_) != u'=') {
+        prev_ = LastNotSpace(s + i, end, prev_);
+        if (stop == nullptr) {
+          // the line ends in the tag, outside values
+          significant_ = LastNotWhite(s + i, end, significant_);
+          return n;
+        }
+        const auto at = static_cast<std::size_t>(stop - s);
+        OnStartTagGreater(j, Position(at));
+        return at + 1;
       }
     }
   }
+  return PairTagQuotes(s, n, i, j, search);
+}
+
+template <class Ch>
+std::size_t Scanner::PairTagQuotes(const Ch* s, std::size_t n, std::size_t i, std::int32_t j,
+                                   std::size_t search) {
+#if defined(__SSE2__)
+  // Plain values: a '"' right after "=" opens one and the next '"', not right after "=", closes
+  // it. With Q those quotes of a block and R the others, the quotes are plain while they run Q,
+  // R, Q, R; then R - Q (less one when a value is open at the block's start) sets the bits from
+  // each opening quote up to its closing one. The first ">" or "'" outside values ends the skip,
+  // and so does the first quote that is not plain, where the general path goes on.
+  if (state_ == State::Quoted && quote_ != u'"') return StepThroughTag(s, n, i, j);
+  constexpr std::size_t kBlock = TagBlock<Ch>::kSize;
+  std::uint64_t open = state_ == State::Quoted ? 1 : 0;
+  std::uint64_t equalsBefore = 0;
+  for (std::size_t at = search;; at += kBlock) {
+    const TagBlock<Ch> block(s + at);
+    // The characters before i, where the search may begin, are the name's: should they hold
+    // what a tag's body is read by, the general path reads the body.
+    if (at == search && ((block.quotes | block.equals | block.stops) &
+                         ~(~std::uint64_t{0} << (i - search))) != 0) [[unlikely]] {
+      return StepThroughTag(s, n, i, j);
+    }
+    const std::uint64_t quotes = block.quotes;
+    const std::uint64_t opening = quotes & (block.equals << 1 | equalsBefore);
+    const std::uint64_t closing = quotes ^ opening;
+    const std::uint64_t values = closing - opening - open;
+    const std::uint64_t notPlain = (opening & ~values) | (closing & values);
+    const std::size_t left = n - at;
+    // Most blocks hold neither "'" nor ">": the test of that alone is the one that waits least.
+    if (block.stops == 0 && left > kBlock && notPlain == 0) [[likely]] {
+      open = closing < opening + open ? 1 : 0;
+      equalsBefore = block.equals >> (kBlock - 1) & 1;
+      continue;
+    }
+    const std::uint64_t events = (block.stops & ~values) | notPlain;
+    if (events != 0) {
+      const auto k = static_cast<std::size_t>(__builtin_ctzll(events));
+      if (k < left) {
+        const std::size_t stop = at + k;
+        prev_ = LastNotSpace(s + i, s + stop, prev_);
+        if (s[stop] == u'>' && (notPlain >> k & 1) == 0) {
+          OnStartTagGreater(j, Position(stop));
+          return stop + 1;
+        }
+        significant_ = LastNotWhite(s + i, s + stop, significant_);
+        // the state before the stop, which a quote that is not plain may change
+        EndSkip(k == 0 ? open : values >> (k - 1) & 1);
+        return StepThroughTag(s, n, stop, j);
+      }
+    }
+    if (left <= kBlock) {
+      prev_ = LastNotSpace(s + i, s + n, prev_);
+      significant_ = LastNotWhite(s + i, s + n, significant_);
+      EndSkip(values >> (left - 1) & 1);
+      return n;
+    }
+    // A borrow out of the subtraction leaves a value open.
+    open = closing < opening + open ? 1 : 0;
+    equalsBefore = block.equals >> (kBlock - 1) & 1;
+  }
+#else
+  (void)search;
+  return StepThroughTag(s, n, i, j);
+#endif
+}
+
+template <class Ch>
+std::size_t Scanner::StepThroughTag(const Ch* s, std::size_t n, std::size_t i, std::int32_t j) {
+  for (; i < n && (state_ == State::Tag || state_ == State::Quoted); ++i)
+    Step(s[i], j, Position(i));
   return i;
+}
+
+template <class Ch>
+std::size_t Scanner::SkipMarkupBody(const Ch* s, std::size_t n, std::size_t i, std::int32_t j) {
+  for (std::size_t from = i; from < n;) {
+    const Ch* gt = FindInLine(s + from, n - from, static_cast<Ch>(u'>'));
+    if (gt == nullptr) break;
+    const auto at = static_cast<std::size_t>(gt - s);
+    // The two characters before the ">", from this line or carried from the last.
+    std::uint64_t before = recent_;
+    for (std::size_t k = at >= i + 2 ? at - 2 : i; k < at; ++k)
+      before = before << 16 | static_cast<std::uint16_t>(s[k]);
+    OnSectionGreater(before, j, Position(at));
+    if (state_ == State::Text) return at + 1;
+    from = at + 1;
+  }
+  for (std::size_t k = n >= i + 4 ? n - 4 : i; k < n; ++k) Remember(s[k]);
+  return n;
 }
 
 }  // namespace
@@ -394,23 +756,33 @@ void Parse(const InputLines& lines, NodeTable& nodes) {
     NodeTable& nodes;
     ~ReleaseSpare() { nodes.ReleaseSpare(); }
   } release{nodes};
-  lines.ForEachLine([&](const LineText& line, std::int32_t j) {
-    const auto scan = [&](std::size_t size) {
-      if (line.wide) {
-        scanner.ScanLine(line.Wide(), size, j);
-      } else {
-        scanner.ScanLine(line.Narrow(), size, j);
+  const auto scanLines = [&] {
+    lines.ForEachLine([&](const LineText& line, std::int32_t j) {
+      const auto scan = [&](std::size_t size) {
+        if (line.wide) {
+          scanner.ScanLine(line.Wide(), size, j);
+        } else {
+          scanner.ScanLine(line.Narrow(), size, j);
+        }
+      };
+      if (line.size < kLongestLine) [[likely]] {
+        scan(line.size);
+        scanner.LineEnd();
+        return;
       }
-    };
-    if (line.size < kLongestLine) [[likely]] {
-      scan(line.size);
-      return;
-    }
-    scan(kLongestLine);
-    // The position counter cannot step past the last character of such a line.
-    ThrowOverflow("input line too long");
-  });
-  if (count == std::numeric_limits<std::int32_t>::max()) ThrowOverflow("too many input lines");
+      scan(kLongestLine);
+      // The position counter cannot step past the last character of such a line.
+      FailAt(j, std::numeric_limits<std::int32_t>::max(), "input line too long");
+    });
+  };
+  try {
+    scanLines();
+  } catch (Error& e) {
+    // the node table's own limits, met while a tag is recorded
+    e.AtInput(scanner.TagLine(), scanner.TagPosition());
+    throw;
+  }
+  if (count == std::numeric_limits<std::int32_t>::max()) FailAt(count, 1, "too many input lines");
 }
 
 }  // namespace pelm::detail

@@ -35,7 +35,7 @@ PathId PathTable::FindChild(PathId parent, std::u16string_view piece,
     const PathId id = slots_[slot];
     if (id == kNone) return kNone;
     const Entry& entry = entries_[id];
-    if (entry.parent == parent && SameText(LastPiece(entry), piece)) return id;
+    if (entry.parent == parent && SameUnits(LastPiece(entry), piece)) return id;
   }
 }
 
@@ -65,7 +65,7 @@ void PathTable::Grow() {
   }
 }
 
-PathId PathTable::Intern(std::u16string_view text) { return Append(kNone, text); }
+PathId PathTable::Intern(std::u16string_view text) { return Extend(kNone, text); }
 
 PathId PathTable::Find(std::u16string_view text) const {
   PathId path = kNone;
@@ -76,43 +76,6 @@ PathId PathTable::Find(std::u16string_view text) const {
     if (path == kNone || dot == std::u16string_view::npos) return path;
     text.remove_prefix(dot + 1);
   }
-}
-
-PathId PathTable::SetInnerPiece(PathId path, std::uint32_t wanted, std::u16string_view piece) {
-  const std::uint32_t pieces = Pieces(path);
-  if (wanted > pieces) {
-    // The text, then one "." per missing piece, the last of them taking the new piece.
-    for (std::uint32_t k = pieces + 1; k < wanted; ++k) path = Child(path, u"");
-    return Append(path, piece);
-  }
-  // The pieces after n, innermost first, are put back after the new piece.
-  std::vector<PathId> after;
-  PathId cut = path;
-  while (entries_[cut].pieces > wanted) {
-    after.push_back(cut);
-    cut = entries_[cut].parent;
-  }
-  PathId result = Append(entries_[cut].parent, piece);
-  for (auto it = after.rbegin(); it != after.rend(); ++it)
-    result = Child(result, LastPiece(entries_[*it]));
-  return result;
-}
-
-PathId PathTable::RemoveInnerPiece(PathId path, std::uint32_t wanted) {
-  if (wanted > Pieces(path)) return path;
-  std::vector<PathId> after;
-  PathId cut = path;
-  while (entries_[cut].pieces > wanted) {
-    after.push_back(cut);
-    cut = entries_[cut].parent;
-  }
-  PathId result = entries_[cut].parent;
-  for (auto it = after.rbegin(); it != after.rend(); ++it)
-    result = Child(result, LastPiece(entries_[*it]));
-  // A text that now ends with "." loses that one "."; a single empty piece is the empty text.
-  if (entries_[result].pieces >= 2 && entries_[result].pieceSize == 0)
-    result = entries_[result].parent;
-  return result;
 }
 
 String PathTable::Text(PathId path) const {

@@ -2,9 +2,10 @@
 
 #include <pelmxml/text.hpp>
 
+#include "genlib/char_search.hpp"
+
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -12,31 +13,11 @@ namespace pelm::detail {
 
 using PathId = std::uint32_t;
 
-// Equality of two short texts, four characters at a time.
-inline bool SameText(std::u16string_view a, std::u16string_view b) noexcept {
-  if (a.size() != b.size()) return false;
-  std::size_t i = 0;
-  for (; i + 4 <= a.size(); i += 4) {
-    std::uint64_t x;
-    std::uint64_t y;
-    std::memcpy(&x, a.data() + i, sizeof x);
-    std::memcpy(&y, b.data() + i, sizeof y);
-    if (x != y) return false;
-  }
-  for (; i < a.size(); ++i) {
-    if (a[i] != b[i]) return false;
-  }
-  return true;
-}
-
 // The distinct element paths of a node table, each stored once as its last piece and the path
 // before it, so that a path costs its last piece however deep it lies and two nodes with the
 // same path share one id. A path's text splits at its last "." into the path before and the last
 // piece; a text without "." has no path before it. Every text has exactly one id, so equal paths
 // are equal ids.
-//
-// The piece edits mirror the piece procedures on the texts ("." as delimiter, piece numbers from
-// 1, the empty text scanned as one empty piece), working on pieces instead of characters.
 class PathTable {
  public:
   static constexpr PathId kNone = UINT32_MAX;  // no path: what a single piece hangs from
@@ -50,7 +31,7 @@ class PathTable {
   PathId Child(PathId parent, std::u16string_view piece) {
     PathId& recent = recent_[RecentSlot(parent, piece)];
     if (recent == kNone || entries_[recent].parent != parent ||
-        !SameText(LastPiece(entries_[recent]), piece)) {
+        !SameUnits(LastPiece(entries_[recent]), piece)) {
       recent = FindOrAdd(parent, piece);
     }
     return recent;
@@ -60,32 +41,15 @@ class PathTable {
   // The id of the text, or kNone when no path has it.
   PathId Find(std::u16string_view text) const;
 
-  // Piece n (n >= 1) replaced by `piece`, or set after the last with empty pieces between.
-  PathId SetPiece(PathId path, std::int32_t n, std::u16string_view piece) {
-    // Setting the piece after the last one, or the first of the empty path, appends.
-    const auto wanted = static_cast<std::uint32_t>(n);
-    if (path == kEmpty ? wanted == 1 : wanted == Pieces(path) + 1) {
-      return Append(path == kEmpty ? kNone : path, piece);
+  // The path `parent` extended by the pieces of `text`, which may hold "."; kNone as parent
+  // gives the path of the text alone.
+  PathId Extend(PathId parent, std::u16string_view text) {
+    for (;;) {
+      const std::size_t dot = text.find(u'.');
+      if (dot == std::u16string_view::npos) return Child(parent, text);
+      parent = Child(parent, text.substr(0, dot));
+      text.remove_prefix(dot + 1);
     }
-    return SetInnerPiece(path, wanted, piece);
-  }
-  // SetPiece for a piece known to hold no ".".
-  PathId SetPlainPiece(PathId path, std::int32_t n, std::u16string_view piece) {
-    const auto wanted = static_cast<std::uint32_t>(n);
-    if (path == kEmpty ? wanted == 1 : wanted == Pieces(path) + 1) {
-      return Child(path == kEmpty ? kNone : path, piece);
-    }
-    return SetInnerPiece(path, wanted, piece);
-  }
-  // Piece n (n >= 1) removed, together with one final "." that the removal leaves.
-  PathId RemovePiece(PathId path, std::int32_t n) {
-    // Removing the last piece leaves the path before it.
-    const auto wanted = static_cast<std::uint32_t>(n);
-    if (wanted == Pieces(path)) {
-      const PathId before = entries_[path].parent;
-      return before == kNone ? kEmpty : before;
-    }
-    return RemoveInnerPiece(path, wanted);
   }
   // The number of pieces, the empty path counting as one empty piece.
   std::uint32_t Pieces(PathId path) const noexcept { return entries_[path].pieces; }
@@ -112,17 +76,6 @@ class PathTable {
     return (h ^ (h >> 15)) & (kRecentSlots - 1);
   }
   PathId FindOrAdd(PathId parent, std::u16string_view piece);
-  PathId SetInnerPiece(PathId path, std::uint32_t n, std::u16string_view piece);
-  PathId RemoveInnerPiece(PathId path, std::uint32_t n);
-  // The path extended by the pieces of the text, which may hold ".".
-  PathId Append(PathId path, std::u16string_view text) {
-    for (;;) {
-      const std::size_t dot = text.find(u'.');
-      if (dot == std::u16string_view::npos) return Child(path, text);
-      path = Child(path, text.substr(0, dot));
-      text.remove_prefix(dot + 1);
-    }
-  }
   PathId FindChild(PathId parent, std::u16string_view piece, std::size_t hash) const noexcept;
   void Grow();
 

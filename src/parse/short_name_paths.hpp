@@ -33,30 +33,29 @@ constexpr ShortName MakeShortName(std::u16string_view text) {
   return name;
 }
 
-// The paths that setting a short name at a depth of a path gave, so that the next tag of a kind
-// met before costs one probe instead of a lookup by its characters. A message repeats a few kinds
-// of node at each place, so a small table answers nearly every tag. The answers hold as long as
-// the path table is not cleared.
+// The paths that extending a path by a short name gave, so that the next tag of a kind met
+// before costs one probe instead of a lookup by its characters. A message repeats a few kinds of
+// node at each place, so a small table answers nearly every tag. The answers hold as long as the
+// path table is not cleared.
 class ShortNamePaths {
  public:
   explicit ShortNamePaths(PathTable& paths) : paths_(paths), slots_(kSlots) {}
 
-  // PathTable::SetPlainPiece(path, level, name), where `chars` are the name's characters.
+  // PathTable::Extend(parent, name), where `chars` are the name's characters.
   template <class Ch>
-  PathId SetPiece(PathId path, std::int16_t level, const ShortName& name, const Ch* chars) {
-    const std::uint64_t place = path | std::uint64_t{static_cast<std::uint16_t>(level)} << 32;
+  PathId Extend(PathId parent, const ShortName& name, const Ch* chars) {
     const std::uint64_t hash = (name.low * 0x9E3779B97F4A7C15ull) ^
                                (name.high * 0xC2B2AE3D27D4EB4Full) ^
-                               (place * 0x165667B19E3779F9ull);
+                               (std::uint64_t{parent} * 0x165667B19E3779F9ull);
     Slot& slot = slots_[hash >> (64 - kSlotBits)];
-    if (slot.low == name.low && slot.high == name.high && slot.place == place) [[likely]] {
+    if (slot.low == name.low && slot.high == name.high && slot.parent == parent) [[likely]] {
       return slot.path;
     }
     char16_t piece[ShortName::kLongest];
     for (std::size_t k = 0; k < name.size; ++k) piece[k] = chars[k];
-    const PathId set = paths_.SetPlainPiece(path, level, {piece, name.size});
-    slot = {name.low, name.high, place, set};
-    return set;
+    const PathId path = paths_.Extend(parent, {piece, name.size});
+    slot = {name.low, name.high, parent, path};
+    return path;
   }
 
  private:
@@ -65,7 +64,7 @@ class ShortNamePaths {
   struct Slot {
     std::uint64_t low = 0;
     std::uint64_t high = 0;
-    std::uint64_t place = 0;  // the path and the depth
+    PathId parent = 0;
     PathId path = 0;
   };
   static constexpr unsigned kSlotBits = 9;

@@ -125,9 +125,9 @@ std::unique_ptr<ValueIndex::Index> ValueIndex::Build(QueryContext& context, cons
       continue;
     }
     if (const AttributeEntry* entry = FirstMatch(scratch_, cAttribute)) {
-      index->entries.push_back({index->values.size(), entry->cAttrValue.size(),
-                                StartTag(nodes.Slot(i), context.lines), i});
-      index->values += entry->cAttrValue;
+      index->entries.push_back(
+          {index->values.size(), entry->value.size(), StartTag(nodes.Slot(i), context.lines), i});
+      index->values += entry->value;
     }
   }
   const Index& built = *index;

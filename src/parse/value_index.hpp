@@ -70,6 +70,11 @@ class ValueIndex {
     void HashValues();
   };
   // A few kinds of search are served side by side, and a few more are remembered as asked once.
+  // A client reads a reply by a few kinds of search in turn (a Response by its ID, an Item by
+  // its Name); an index costs about 40 bytes for each node it covers and a copy of its values,
+  // so four bound that memory at four such tables. A search asked once costs only its key, so
+  // twice as many kinds can each be asked once before the first is forgotten. No bench case
+  // alternates kinds of search: the sizes are a judgement, not a measurement.
   static constexpr std::size_t kIndexes = 4;
   static constexpr std::size_t kAsked = 8;
 

@@ -38,7 +38,7 @@ TEST(EncodeEntities, LongestTextIs32766Characters) {
   EXPECT_TRUE(testing::FailsWith(ErrorKind::Overflow, [] { EncodeEntities(String(70000, u'x')); }));
 }
 
-TEST(DecodeEntities, ReplacesTheFourReferencesInOnePass) {
+TEST(DecodeEntities, ReplacesTheReferencesInOnePass) {
   const Row rows[] = {
       {u"", u""},
       {u"plain text", u"plain text"},
@@ -46,9 +46,7 @@ TEST(DecodeEntities, ReplacesTheFourReferencesInOnePass) {
       {u"a&lt;5", u"a<5"},
       {u"b&gt;3", u"b>3"},
       {u"&quot;hi&quot;", u"\"hi\""},
-      {u"&lt;&gt;&amp;&quot;", u"<>&\""},
-      {u"&apos;", u"&apos;"},
-      {u"&#65;", u"&#65;"},
+      {u"&lt;&gt;&amp;&quot;&apos;", u"<>&\"'"},
       {u"&AMP;", u"&AMP;"},
       {u"&amp", u"&amp"},
       {u"a & b", u"a & b"},
@@ -56,6 +54,7 @@ TEST(DecodeEntities, ReplacesTheFourReferencesInOnePass) {
       {u"&&amp;", u"&&amp;"},
       {u"x;&amp;", u"x;&"},
       {u"&amp;lt;", u"&lt;"},
+      {u"&amp;#65;", u"&#65;"},
       {u"&;", u"&;"},
       {u"&& &lt;", u"&& &lt;"},  // the first candidate swallows the reference
       {u"a&b&lt;", u"a&b&lt;"},
@@ -69,40 +68,43 @@ TEST(DecodeEntities, ReplacesTheFourReferencesInOnePass) {
   }
 }
 
+TEST(DecodeEntities, CharacterReferences) {
+  const Row rows[] = {
+      {u"&#65;&#x42;&#x4a;&#x4A;", u"ABJJ"},
+      {u"&#0065;&#x000041;", u"AA"},
+      {u"&#1;&#10;&#x9;&#13;", u"\u0001\n\t\r"},
+      {u"&#xe9;&#8364;", u"\u00e9\u20ac"},
+      {u"&#xFFFF;&#xD7FF;&#xE000;", u"\uffff\ud7ff\ue000"},
+      {u"&#x10000;&#x1F600;&#1114111;", u"\U00010000\U0001F600\U0010FFFF"},
+      // Not a character: stays as written.
+      {u"&#0;&#x0;", u"&#0;&#x0;"},
+      {u"&#xD800;&#xDFFF;&#55296;", u"&#xD800;&#xDFFF;&#55296;"},
+      {u"&#x110000;&#1114112;", u"&#x110000;&#1114112;"},
+      {u"&#99999999999999999999;", u"&#99999999999999999999;"},
+      // Not a reference: stays as written.
+      {u"&#;&#x;&#X41;&#65x;&#x4G;&# 65;&#-1;&#+1;", u"&#;&#x;&#X41;&#65x;&#x4G;&# 65;&#-1;&#+1;"},
+      {u"&#65 &amp;", u"&#65 &amp;"},
+      {u"&#65", u"&#65"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(ToUtf8(row.text));
+    EXPECT_EQ(DecodeEntities(row.text), row.result);
+  }
+}
+
 TEST(DecodeEntities, UndoesEncoding) {
-  for (const char16_t* text : {u"", u"a<b>&\"c\"", u"&amp;&lt;", u"&&;;&", u"it's ; &"}) {
+  for (const char16_t* text : {u"", u"a<b>&\"c\"", u"&amp;&lt;", u"&&;;&", u"it's ; &", u"&#65;"}) {
     SCOPED_TRACE(ToUtf8(text));
     EXPECT_EQ(DecodeEntities(EncodeEntities(text)), text);
   }
 }
 
-// Positions are 16-bit and 1-based; "&" and ";" at index 32766 stand at position 32767.
-TEST(DecodeEntities, FailsOnlyForReferencePositionsPast32766) {
+TEST(DecodeEntities, TextOfAnyLength) {
   const String longText(100000, u'x');
   EXPECT_EQ(DecodeEntities(longText), longText);
   EXPECT_EQ(DecodeEntities(u"&lt;" + longText + u";"), u"<" + longText + u";");
-
-  const String before32766(32765, u'x');  // the next character is at position 32766
-  EXPECT_EQ(DecodeEntities(before32766 + u"&"), before32766 + u"&");
-  EXPECT_EQ(DecodeEntities(String(32761, u'x') + u"&amp;" + longText),
-            String(32761, u'x') + u"&" + longText);
-
-  const struct {
-    const char* label;
-    String text;
-  } failing[] = {
-      {"only & at 32767", String(32766, u'x') + u"&"},
-      {"& at 32767 closing a reference", String(32766, u'x') + u"&amp;"},
-      {"second & past 32767", u"&" + longText + u"&"},
-      {"; at 32767 closing a candidate", before32766 + u"&;"},
-      {"; at 32767 closing a reference", String(32762, u'x') + u"&amp;"},
-      {"; far behind an early &", u"&" + longText + u";"},
-      {"& at 32767 after a decoded one", u"&lt;" + String(32762, u'x') + u"&"},
-  };
-  for (const auto& row : failing) {
-    SCOPED_TRACE(row.label);
-    EXPECT_TRUE(testing::FailsWith(ErrorKind::Overflow, [&] { DecodeEntities(row.text); }));
-  }
+  EXPECT_EQ(DecodeEntities(longText + u"&amp;" + longText + u"&#65;&"),
+            longText + u"&" + longText + u"A&");
 }
 
 }  // namespace

@@ -5,20 +5,16 @@
 #include <gtest/gtest.h>
 
 #include "support/fails_with.hpp"
+#include "support/number.hpp"
 
 #include <string>
 
 namespace pelm::detail {
 namespace {
 
-String Decimal(int n) {
-  const std::string digits = std::to_string(n);
-  return String(digits.begin(), digits.end());
-}
-
 // Fills the table with the keys k1 to kN.
 void Fill(KeywordTable& table, int count) {
-  for (int i = 1; i <= count; ++i) table.SetKeywordValue(u"k" + Decimal(i), u"v");
+  for (int i = 1; i <= count; ++i) table.SetKeywordValue(u"k" + testing::Number(i), u"v");
 }
 
 TEST(KeywordTable, LookupSequence) {
@@ -53,7 +49,7 @@ TEST(KeywordTable, LookupSequence) {
     }
     EXPECT_EQ(table.Count(), step.count);
   }
-  table.ClearKeywordTable();
+  table.Clear();
   EXPECT_EQ(table.Count(), 0);
   EXPECT_EQ(table.FindKeywordValue(u"A.x"), u"*REMOVE*");
   EXPECT_TRUE(testing::FailsWith(ErrorKind::Index, [&] { table.Entry(1); }));
@@ -66,17 +62,17 @@ TEST(KeywordTable, EntriesStayInFirstSetOrderAndEveryLookupMovesTheCursor) {
   table.SetKeywordValue(u"A", u"2|3");
   table.SetKeywordValue(u"B", u"4|5");
   ASSERT_EQ(table.Count(), 3);
-  EXPECT_EQ(table.Entry(1).cKey, u"B");
-  EXPECT_EQ(table.Entry(1).cValueList, u"4|5");
-  EXPECT_EQ(table.Entry(2).cKey, u"");
-  EXPECT_EQ(table.Entry(3).cKey, u"A");
+  EXPECT_EQ(table.Entry(1).key, u"B");
+  EXPECT_EQ(table.Entry(1).values, u"4|5");
+  EXPECT_EQ(table.Entry(2).key, u"");
+  EXPECT_EQ(table.Entry(3).key, u"A");
   EXPECT_TRUE(testing::FailsWith(ErrorKind::Index, [&] { table.Entry(0); }));
   EXPECT_TRUE(testing::FailsWith(ErrorKind::Index, [&] { table.Entry(4); }));
 
   EXPECT_EQ(table.FindKeywordValue(u""), u"empty key");
   for (int i = 0; i < 3; ++i) table.FindKeywordValue(u"A");
-  EXPECT_EQ(table.Entry(3).nNextValue, 4);  // advanced also by the lookups that found no piece
-  EXPECT_EQ(table.Entry(1).nNextValue, 1);
+  EXPECT_EQ(table.Entry(3).nextValue, 4);  // advanced also by the lookups that found no piece
+  EXPECT_EQ(table.Entry(1).nextValue, 1);
   table.FindKeywordValue(u"missing");
   EXPECT_EQ(table.Count(), 3);
 }
@@ -109,10 +105,10 @@ TEST(KeywordTable, CursorFailsAtPiece32767AndStaysThere) {
   for (int lookup = 2; lookup <= 32766; ++lookup) {
     if (table.FindKeywordValue(u"K") != u"") FAIL() << "lookup " << lookup;
   }
-  EXPECT_EQ(table.Entry(1).nNextValue, 32767);
+  EXPECT_EQ(table.Entry(1).nextValue, 32767);
   for (int again = 0; again < 2; ++again) {
     EXPECT_TRUE(testing::FailsWith(ErrorKind::Overflow, [&] { table.FindKeywordValue(u"K"); }));
-    EXPECT_EQ(table.Entry(1).nNextValue, 32767);
+    EXPECT_EQ(table.Entry(1).nextValue, 32767);
   }
   table.SetKeywordValue(u"K", u"again");
   EXPECT_EQ(table.FindKeywordValue(u"K"), u"again");
@@ -122,12 +118,12 @@ TEST(KeywordTable, HandsOutEveryPieceOfALongValueInOrder) {
   String value;
   for (int piece = 1; piece <= 32767; ++piece) {
     if (piece > 1) value += u'|';
-    value += Decimal(piece);
+    value += testing::Number(piece);
   }
   KeywordTable table;
   table.SetKeywordValue(u"K", value);
   for (int piece = 1; piece <= 32766; ++piece) {
-    if (table.FindKeywordValue(u"K") != Decimal(piece)) FAIL() << "piece " << piece;
+    if (table.FindKeywordValue(u"K") != testing::Number(piece)) FAIL() << "piece " << piece;
   }
   // Piece 32767 is found, but the lookup cannot step past it.
   EXPECT_TRUE(testing::FailsWith(ErrorKind::Overflow, [&] { table.FindKeywordValue(u"K"); }));
@@ -144,11 +140,11 @@ TEST(KeywordTable, FullTableFailsEveryCallAfterItsEffect) {
 
   EXPECT_TRUE(
       testing::FailsWith(ErrorKind::Overflow, [&] { table.SetKeywordValue(u"k2", u"y|z"); }));
-  EXPECT_EQ(table.Entry(2).cValueList, u"y|z");  // stored before the failure
-  EXPECT_EQ(table.Entry(2).nNextValue, 1);
+  EXPECT_EQ(table.Entry(2).values, u"y|z");  // stored before the failure
+  EXPECT_EQ(table.Entry(2).nextValue, 1);
 
   EXPECT_TRUE(testing::FailsWith(ErrorKind::Overflow, [&] { table.FindKeywordValue(u"k2"); }));
-  EXPECT_EQ(table.Entry(2).nNextValue, 2);  // advanced before the failure
+  EXPECT_EQ(table.Entry(2).nextValue, 2);  // advanced before the failure
 
   // Each failure names the key it was called with.
   const std::optional<Error> set = testing::Caught([&] { table.SetKeywordValue(u"new", u"n"); });
@@ -163,7 +159,7 @@ TEST(KeywordTable, FullTableFailsEveryCallAfterItsEffect) {
   EXPECT_STREQ(found->what(),
                "Overflow: key \"ne\xc3\xbc\": keyword table scan passes entry 32767");
 
-  table.ClearKeywordTable();
+  table.Clear();
   table.SetKeywordValue(u"new", u"n");
   EXPECT_EQ(table.FindKeywordValue(u"new"), u"n");
 }

@@ -119,7 +119,7 @@ class Trial : public testing::DifferentialSession {
       } else if (pick < 89) {
         Do("ClearKeywordTable", [&] {
           return Compare(Nothing([&] { reference_.ClearKeywordTable(); }),
-                         Nothing([&] { optimised_.keywords.ClearKeywordTable(); }),
+                         Nothing([&] { optimised_.keywords.Clear(); }),
                          Nothing([&] { object_.ClearKeywordTable(); }),
                          [&] { return Dispatch(dispatched_, u"ClearKeywordTable", {}); });
         });
@@ -419,13 +419,11 @@ class Trial : public testing::DifferentialSession {
     for (std::int16_t i = 1; i <= reference_.KeywordCount(); ++i) {
       const auto& want = keywords[static_cast<std::size_t>(i)];
       const auto& got = optimised_.keywords.Entry(i);
-      if (got.cKey != want.cKey || got.cValueList != want.cValueList ||
-          got.nNextValue != want.nNextValue) {
-        return Differ("keyword " + std::to_string(i),
-                      Quote(want.cKey) + " " + Quote(want.cValueList) + " next " +
-                          std::to_string(want.nNextValue),
-                      Quote(got.cKey) + " " + Quote(got.cValueList) + " next " +
-                          std::to_string(got.nNextValue));
+      if (got.key != want.key || got.values != want.values || got.nextValue != want.nextValue) {
+        return Differ(
+            "keyword " + std::to_string(i),
+            Quote(want.key) + " " + Quote(want.values) + " next " + std::to_string(want.nextValue),
+            Quote(got.key) + " " + Quote(got.values) + " next " + std::to_string(got.nextValue));
       }
     }
     static constexpr detail::Section kSections[] = {detail::Section::Header, detail::Section::Body,
@@ -473,7 +471,8 @@ class Trial : public testing::DifferentialSession {
 // clang-format off
 const char16_t* const kDecodeFragments[] = {
     u"&", u";", u"&amp;", u"&lt;", u"&gt;", u"&quot;", u"&apos;", u"&#65;", u"&AMP;", u"&amp",
-    u"a", u" ", u"x;", u"&;", u"&&amp;", u"&amp;lt;", u"\u00e9"};
+    u"a", u" ", u"x;", u"&;", u"&&amp;", u"&amp;lt;", u"\u00e9", u"&#", u"&#x", u"0", u"9", u"A",
+    u"f", u"F", u"G", u"D800", u"10FFFF", u"110000", u"1114111", u"&#x1F600;", u"&#0;", u"&#X41;"};
 // clang-format on
 
 TEST(BuildReferenceDifferential, DecodingAgreesWithThePlainPass) {

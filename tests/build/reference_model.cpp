@@ -28,6 +28,39 @@ String Mid(const String& text, std::int64_t start, std::int64_t count = -1) {
                      static_cast<std::size_t>(count < 0 || count > available ? available : count));
 }
 
+// The code point of a character reference, "&#" and decimal digits or "&#x" and hexadecimal
+// ones, then ";"; 0 when the candidate is none or its code point is 0, a surrogate or above
+// 0x10FFFF.
+std::int64_t CharacterCode(const String& candidate) {
+  if (candidate.size() < 4 || candidate.substr(0, 2) != u"&#") return 0;
+  String digits = candidate.substr(2, candidate.size() - 3);
+  int base = 10;
+  if (digits.starts_with(u"x")) {
+    base = 16;
+    digits.erase(0, 1);
+  }
+  if (digits.empty()) return 0;
+  std::int64_t code = 0;
+  for (char16_t c : digits) {
+    const String decimal = u"0123456789";
+    const String hex = u"0123456789abcdef";
+    const char16_t lower = (c >= u'A' && c <= u'F') ? static_cast<char16_t>(c + 32) : c;
+    const std::size_t digit = base == 10 ? decimal.find(c) : hex.find(lower);
+    if (digit == String::npos) return 0;
+    code = code * base + static_cast<std::int64_t>(digit);
+    if (code > 0x10FFFF) return 0;
+  }
+  if (code >= 0xD800 && code <= 0xDFFF) return 0;
+  return code;
+}
+
+String FromUtf32(char32_t code) {
+  if (code < 0x10000) return String(1, static_cast<char16_t>(code));
+  const char32_t offset = code - 0x10000;
+  return {static_cast<char16_t>(0xD800 + (offset >> 10)),
+          static_cast<char16_t>(0xDC00 + (offset & 0x3FF))};
+}
+
 // Upper case for Latin-1 and the two letters outside it whose upper case is an ASCII letter.
 char16_t Upper(char16_t c) {
   if (c >= u'a' && c <= u'z') return static_cast<char16_t>(c - 32);
@@ -80,9 +113,9 @@ void BuildReferenceModel::SetKeywordValue(std::u16string_view cKeyWord,
   bool found = false;
   for (std::int16_t i = 1; i <= n; i = Plus<std::int16_t>(i, 1)) {
     Keyword& entry = keywords_[static_cast<std::size_t>(i)];
-    if (entry.cKey == cKeyWord) {
-      entry.cValueList = String(cKeyValue);
-      entry.nNextValue = 1;
+    if (entry.key == cKeyWord) {
+      entry.values = String(cKeyValue);
+      entry.nextValue = 1;
       found = true;
     }
   }
@@ -90,9 +123,9 @@ void BuildReferenceModel::SetKeywordValue(std::u16string_view cKeyWord,
     nKeywordCount_ = Plus<std::int16_t>(nKeywordCount_, 1);
     keywords_.resize(static_cast<std::size_t>(nKeywordCount_) + 1);
     Keyword& entry = keywords_[static_cast<std::size_t>(nKeywordCount_)];
-    entry.cKey = String(cKeyWord);
-    entry.cValueList = String(cKeyValue);
-    entry.nNextValue = 1;
+    entry.key = String(cKeyWord);
+    entry.values = String(cKeyValue);
+    entry.nextValue = 1;
   }
 }
 
@@ -101,9 +134,9 @@ String BuildReferenceModel::FindKeywordValue(std::u16string_view cKey) {
   const std::int16_t n = nKeywordCount_;
   for (std::int16_t i = 1; i <= n; i = Plus<std::int16_t>(i, 1)) {
     Keyword& entry = keywords_[static_cast<std::size_t>(i)];
-    if (entry.cKey == cKey) {
-      result = GenLib::GetPiece(entry.cValueList, u"|", entry.nNextValue);
-      entry.nNextValue = Plus<std::int16_t>(entry.nNextValue, 1);
+    if (entry.key == cKey) {
+      result = GenLib::GetPiece(entry.values, u"|", entry.nextValue);
+      entry.nextValue = Plus<std::int16_t>(entry.nextValue, 1);
     }
   }
   return result;
@@ -131,12 +164,12 @@ String BuildReferenceModel::EncodeEntities(std::u16string_view cText) {
 
 String BuildReferenceModel::DecodeEntities(const String& cText) {
   String r;
-  std::int16_t d = 0;
-  std::int16_t a = Narrow16(InStr(1, cText, u'&'));
+  std::int64_t d = 0;
+  std::int64_t a = InStr(1, cText, u'&');
   for (;;) {
     if (a == 0) return r + Mid(cText, d + 1);
     r += Mid(cText, d + 1, a - d - 1);
-    const std::int16_t s = Narrow16(InStr(Plus<std::int16_t>(a, 1), cText, u';'));
+    const std::int64_t s = InStr(a + 1, cText, u';');
     if (s == 0) {
       r += u"&";
       d = a;
@@ -150,12 +183,16 @@ String BuildReferenceModel::DecodeEntities(const String& cText) {
         r += u">";
       } else if (candidate == u"&quot;") {
         r += u"\"";
+      } else if (candidate == u"&apos;") {
+        r += u"'";
+      } else if (const std::int64_t code = CharacterCode(candidate); code > 0) {
+        r += FromUtf32(static_cast<char32_t>(code));
       } else {
         r += candidate;
       }
       d = s;
     }
-    a = Narrow16(InStr(Plus<std::int16_t>(d, 1), cText, u'&'));
+    a = InStr(d + 1, cText, u'&');
   }
 }
 

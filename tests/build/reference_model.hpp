@@ -15,12 +15,12 @@ namespace pelm::testing {
 class BuildReferenceModel {
  public:
   struct Keyword {
-    String cKey;
-    String cValueList;
-    std::int16_t nNextValue = 0;
+    String key;
+    String values;
+    std::int16_t nextValue = 0;
   };
 
-  // The creation step: the keyword table and the sections cleared.
+  // A new model: the keyword table and the sections cleared.
   explicit BuildReferenceModel(const Clock& clock);
 
   void ClearKeywordTable();

@@ -35,13 +35,13 @@ struct Tables {
   }
   const KeywordEntry* Find(std::u16string_view key) const {
     for (std::int16_t i = 1; i <= keywords.Count(); ++i) {
-      if (keywords.Entry(i).cKey == key) return &keywords.Entry(i);
+      if (keywords.Entry(i).key == key) return &keywords.Entry(i);
     }
     return nullptr;
   }
   String Stamp() const {
     const KeywordEntry* entry = Find(u"JMF.TimeStamp");
-    return entry == nullptr ? u"(none)" : entry->cValueList;
+    return entry == nullptr ? u"(none)" : entry->values;
   }
 };
 
@@ -152,7 +152,7 @@ TEST(TemplateBuilder, MissingAttributeNeedsACharacterToRemove) {
   // Everything before it removed already: the value's lookup still took its turn.
   EXPECT_TRUE(testing::FailsWith(ErrorKind::InvalidArgument,
                                  [&] { t.Build(u"BODY", StringArray::Lines({u"[v][a=][b=]"})); }));
-  EXPECT_EQ(t.Find(u".v")->nNextValue, 3);
+  EXPECT_EQ(t.Find(u".v")->nextValue, 3);
   EXPECT_EQ(t.Lines().size(), 2u);
 }
 
@@ -198,7 +198,7 @@ TEST(TemplateBuilder, RepeatedLinesExpandLikeAnyOther) {
     t.Build(u"", StringArray::Lines({u"[v][a=]", u"[v][a=]", u"[v][a=]"}));
   }));
   EXPECT_EQ(t.Lines(), (std::vector<String>{kDeclaration, u"\r\n"}));
-  EXPECT_EQ(t.Find(u".v")->nNextValue, 3);
+  EXPECT_EQ(t.Find(u".v")->nextValue, 3);
 }
 
 TEST(TemplateBuilder, RetainFormatIsReadAtTheFirstExpandedLine) {
@@ -211,7 +211,7 @@ TEST(TemplateBuilder, RetainFormatIsReadAtTheFirstExpandedLine) {
     EXPECT_TRUE(testing::FailsWith(ErrorKind::Conversion, [&] {
       t.Build(u"BODY", StringArray::Lines({u"BODY", u"[v]", u"[v]"}), retain);
     }));
-    EXPECT_EQ(t.Find(u".v")->nNextValue, 2);  // line 1's lookup came first
+    EXPECT_EQ(t.Find(u".v")->nextValue, 2);  // line 1's lookup came first
     EXPECT_EQ(t.Lines(), std::vector<String>{kDeclaration});
   }
 }
@@ -278,7 +278,7 @@ TEST(TemplateBuilder, PositionLimitsWithinALine) {
       t.Build(u"", templ);
       EXPECT_EQ(t.Lines().size(), 3u);
     }
-    EXPECT_EQ(t.Find(u".k")->nNextValue, c.cursor);
+    EXPECT_EQ(t.Find(u".k")->nextValue, c.cursor);
   }
 
   // Failing placements before the position that is too far fail first.

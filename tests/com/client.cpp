@@ -554,6 +554,8 @@ void ThroughIDispatch(IDispatch* xml) {
   Check(Call(xml, 0x6003000D, arguments, &result, &exception, &bad) == DISP_E_TYPEMISMATCH &&
             bad == 0,
         "an argument that cannot be bound is named");
+  CheckErrorObject(xml, L"Type mismatch: argument nLine: text is not a number",
+                   "an argument that cannot be bound");
   Clear(arguments);
   // An output variable of another type than the output's would lose it: the call is refused.
   SHORT shortEnd = 5;

@@ -6,6 +6,7 @@
 
 #include "support/failing_allocator.hpp"
 #include "support/fixed_clock.hpp"
+#include "support/number.hpp"
 
 #include <cstdint>
 #include <exception>
@@ -234,15 +235,11 @@ void Sweep(const Session& session) {
   EXPECT_GT(failures, 0);
 }
 
-String Decimal(int n) {
-  const std::string digits = std::to_string(n);
-  return String(digits.begin(), digits.end());
-}
-
 TEST(AllocationSweep, BuildWithMultiValuedKeys) {
   std::vector<Step> steps;
   // Enough keys for the table to grow its index twice.
-  for (int i = 1; i <= 20; ++i) steps.push_back(Set(u"Item.K" + Decimal(i), u"v" + Decimal(i)));
+  for (int i = 1; i <= 20; ++i)
+    steps.push_back(Set(u"Item.K" + testing::Number(i), u"v" + testing::Number(i)));
   steps.push_back(Set(u"Item.Name", u"left|right|a<b & c|*REMOVE*|"));
   steps.push_back(Set(u"Query.ID", u"Q1"));
   steps.push_back(Set(u"Item.K3", u"again|and again"));  // an existing key set again
@@ -278,14 +275,14 @@ TEST(AllocationSweep, BuildWithMultiValuedKeys) {
 // SetKeywordValue leaves the table as it was, every key once and findable.
 TEST(AllocationSweep, KeywordTableKeepsEveryKeyOnce) {
   std::vector<std::pair<String, String>> sets;
-  for (int i = 1; i <= 40; ++i) sets.push_back({u"K" + Decimal(i), u"v|" + Decimal(i)});
-  for (int i = 1; i <= 40; i += 3) sets.push_back({u"K" + Decimal(i), u"again"});
+  for (int i = 1; i <= 40; ++i)
+    sets.push_back({u"K" + testing::Number(i), u"v|" + testing::Number(i)});
+  for (int i = 1; i <= 40; i += 3) sets.push_back({u"K" + testing::Number(i), u"again"});
   const auto entries = [](const detail::KeywordTable& table) {
     std::vector<std::string> seen;
     for (std::int16_t i = 1; i <= table.Count(); ++i) {
       const detail::KeywordEntry& e = table.Entry(i);
-      seen.push_back(ToUtf8(e.cKey) + "=" + ToUtf8(e.cValueList) + "@" +
-                     std::to_string(e.nNextValue));
+      seen.push_back(ToUtf8(e.key) + "=" + ToUtf8(e.values) + "@" + std::to_string(e.nextValue));
     }
     return seen;
   };
@@ -328,8 +325,9 @@ TEST(AllocationSweep, ParseAndRepeatedQueries) {
                                  u"  <!-- a comment -->", u"  <Response ReturnCode=\"0\""};
   message.push_back(u"            Type=\"Status\">");
   for (int i = 1; i <= 40; ++i) {
-    message.push_back(u"    <Item ID=\"k" + Decimal(i) + u"\" Name=\"n" + Decimal(i % 7) +
-                      u"\" Note=\"a &amp; b\"><Limit Low=\"&lt;" + Decimal(i) + u"\"/></Item>");
+    message.push_back(u"    <Item ID=\"k" + testing::Number(i) + u"\" Name=\"n" +
+                      testing::Number(i % 7) + u"\" Note=\"a &amp; b\"><Limit Low=\"&lt;" +
+                      testing::Number(i) + u"\"/></Item>");
   }
   message.push_back(u"  </Response>");
   message.push_back(u"</JMF>");

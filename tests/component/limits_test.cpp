@@ -1,10 +1,11 @@
-// The edges that users reach with large or deep messages: the 16-bit depth, line and position
-// limits, long lines, and a node table that grows far past its first capacity.
+// The edges that users reach with large or deep messages: the 16-bit depth limit, lines and
+// positions past 32767, long lines, and a node table that grows far past its first capacity.
 #include <pelmxml/pelmxml.hpp>
 
 #include <gtest/gtest.h>
 
 #include "support/fails_with.hpp"
+#include "support/number.hpp"
 
 #include <string>
 
@@ -12,17 +13,13 @@ namespace pelm {
 namespace {
 
 using testing::FailsWith;
+using testing::Number;
 
 String Repeat(std::u16string_view text, std::size_t times) {
   String out;
   out.reserve(text.size() * times);
   for (std::size_t i = 0; i < times; ++i) out += text;
   return out;
-}
-
-String Number(std::int64_t n) {
-  const std::string digits = std::to_string(n);
-  return {digits.begin(), digits.end()};
 }
 
 TEST(Limits, NestingReachesTheDepthLimitAndFailsOneLevelBeyond) {
@@ -83,8 +80,8 @@ TEST(Limits, NodeTableGrowsPastItsFirstCapacityManyTimes) {
                         [&] { object.GetNodePointer(nodes, highest + 1, 1, u"none", u""); }));
 }
 
-// Line numbers are 32-bit in the node table but 16-bit where attributes are read.
-TEST(Limits, NodesBeyondLine32767FailWhenTheirAttributesAreRead) {
+// Line numbers are 32-bit in the node table and where attributes are read.
+TEST(Limits, NodesBeyondLine32767AreRead) {
   constexpr std::int32_t kLines = 40000;
   PELMXML object;
   object.AddInput(u"<JMF>");
@@ -102,14 +99,11 @@ TEST(Limits, NodesBeyondLine32767FailWhenTheirAttributesAreRead) {
 
   EXPECT_EQ(object.NodeValue(0, 0, 1, u"JMF.Item", u"ID"), u"2");
   EXPECT_EQ(object.GetNodePointer(0, 0, 1, u"JMF.Item", u"ID", u"32767"), 32767);
-  const auto beyond = [&] { object.GetNodePointer(0, 0, 1, u"JMF.Item", u"ID", u"32768"); };
-  EXPECT_TRUE(FailsWith(ErrorKind::Overflow, beyond));
-  EXPECT_TRUE(
-      FailsWith(ErrorKind::Overflow, [&] { object.NodeValue(32768, 0, 1, u"*Item", u"ID"); }));
-  EXPECT_TRUE(
-      FailsWith(ErrorKind::Overflow, [&] { object.AttributeNames(kLines - 1, 0, 1, u"*", u""); }));
-  // The root element ends on the last line, so reading its attributes fails as well.
-  EXPECT_TRUE(FailsWith(ErrorKind::Overflow, [&] { object.GetNodePointer(0, 0, 1, u"JMF", u""); }));
+  EXPECT_EQ(object.GetNodePointer(0, 0, 1, u"JMF.Item", u"ID", u"32768"), 32768);
+  EXPECT_EQ(object.NodeValue(32768, 0, 1, u"*Item", u"ID"), u"32768");
+  EXPECT_EQ(object.AttributeNames(kLines - 1, 0, 1, u"*", u""), u"ID");
+  // The root element ends on the last line.
+  EXPECT_EQ(object.GetNodePointer(0, 0, 1, u"JMF", u""), 1);
   EXPECT_EQ(object.NodeValue(0, 0, 100, u"JMF.Item", u"ID"), u"101");
 }
 
@@ -127,14 +121,13 @@ TEST(Limits, ALineOfTenMegabytesParsesAndIsQueried) {
   EXPECT_EQ(object.GetNodePointer(0, 0, 1, u"JMF.Data", u"V", value), 2);
 }
 
-TEST(Limits, ReferencesPastPosition32767OfAValueFail) {
+TEST(Limits, ReferencesAnywhereInALongValueDecode) {
   PELMXML object;
   object.AddInput(u"<a V=\"" + String(40000, u'x') + u"&amp;\" W=\"" + String(40000, u'y') +
-                  u"\"/>");
-  object.AddInput(u"<b V=\"" + String(32760, u'x') + u"&amp;\"/>");
+                  u"&#65;\"/>");
   object.Parse();
-  EXPECT_TRUE(FailsWith(ErrorKind::Overflow, [&] { object.NodeValue(0, 0, 1, u"a", u"W"); }));
-  EXPECT_EQ(object.NodeValue(0, 0, 1, u"b", u"V"), String(32760, u'x') + u"&");
+  EXPECT_EQ(object.NodeValue(0, 0, 1, u"a", u"V"), String(40000, u'x') + u"&");
+  EXPECT_EQ(object.NodeValue(0, 0, 1, u"a", u"W"), String(40000, u'y') + u"A");
 }
 
 TEST(Limits, TenMegabytesInATemplateOrAValue) {

@@ -33,11 +33,23 @@ struct Loaded {
     std::string entries;
     for (const AttributeEntry& entry : table.Entries()) {
       if (!entries.empty()) entries += ";";
-      entries += ToUtf8(entry.cAttrName) + "=" + ToUtf8(entry.cAttrValue);
+      entries += ToUtf8(entry.name) + "=" + ToUtf8(entry.value);
     }
     return entries;
   }
 };
+
+// Where a failing load says it failed, as "line:position".
+std::string FailedAt(Loaded& message, std::int32_t node) {
+  try {
+    message.Load(node);
+  } catch (const Error& error) {
+    const ErrorContext& at = error.context();
+    return std::to_string(at.inputLine.value_or(0)) + ":" +
+           std::to_string(at.inputPosition.value_or(0));
+  }
+  return "no failure";
+}
 
 TEST(GetAttributes, WorkedExample) {
   Loaded message({R"(<?xml version="1.0" encoding="UTF-8" ?>)",
@@ -68,26 +80,40 @@ TEST(GetAttributes, EdgeCases) {
   };
   const Case cases[] = {
       {"a node never closed reads nothing", {R"(<a x="1">)"}, ""},
-      {"a tab does not end the name", {"<a\tx=\"1\"></a>"}, ""},
-      {"a line end does not end the name", {"<a", R"(x="1"></a>)"}, ""},
       {"indented attributes on later lines",
        {"<a", R"(  x="1")", R"(  y="2">)", "</a>"},
        "x=1;y=2"},
       {"no space between attributes", {R"(<a c="1"d="2"/>)"}, "c=1"},
       {"spaces around '=' and inside a name", {R"(<a e f = "3"/>)"}, "ef=3"},
       {"an unquoted value is not read", {R"(<a a=1 b="2"/>)"}, "a=2"},
-      {"a value over lines with '>' and the other quote",
-       {R"(<a x='1>2 "q")", "3'></a>"},
-       R"(x=1>2 "q"3)"},
-      {"a value without its closing quote stays empty", {R"(<a x="1></a>)"}, "x="},
+      {"a value without its closing quote hides the end tag", {R"(<a x="1></a>)"}, ""},
       {"a quote in a child closes the value", {R"(<a x="1><b y="2"/></a>)"}, "x=1><b y="},
       {"a name without '=' is not recorded", {"<a x></a>"}, ""},
       {"names without '=' run into the next", {R"(<a x y="1"/>)"}, "xy=1"},
       {"a name twice is recorded twice", {R"(<a x="1" x="2"/>)"}, "x=1;x=2"},
       {"an empty value", {R"(<a k=""/>)"}, "k="},
       {"a comment reads like a start tag", {R"(<!-- a x="1" -->)"}, "ax=1"},
-      {"values are decoded once", {R"(<a v="&lt;&amp;lt;&#65;"/>)"}, "v=<&lt;&#65;"},
-      {"line ends inside a value add nothing", {"<a v=\"1\r\n2\"/>"}, "v=12"},
+      {"'>' and '/>' inside a value end nothing", {R"(<a x="1>2" y='/>'></a>)"}, "x=1>2;y=/>"},
+      // White space.
+      {"a tab ends the name", {"<a\tx=\"1\"></a>"}, "x=1"},
+      {"CR and LF end the name", {"<a\rx=\"1\"\ny=\"2\"></a>"}, "x=1;y=2"},
+      {"a line end ends the name", {"<a", R"(x="1"></a>)"}, "x=1"},
+      {"a line end after a value", {R"(<a x="1")", R"(y="2"/>)"}, "x=1;y=2"},
+      {"tabs and line ends around '='", {"<a x\t=", "\t'1'/>"}, "x=1"},
+      {"a tab inside a name is dropped", {"<a e\tf=\"3\"/>"}, "ef=3"},
+      {"tab, CR and LF in a value read as spaces", {"<a v=\"1\t2\r3\n4\"/>"}, "v=1 2 3 4"},
+      {"CR LF in a value is one space", {"<a v=\"1\r\n2\r\r\n3\"/>"}, "v=1 2  3"},
+      {"a line end in a value is one space",
+       {R"(<a x='1>2 "q")", "", "3'></a>"},
+       R"(x=1>2 "q"  3)"},
+      {"a CR before a line end is one with it", {"<a v=\"1\r", "\n2\"/>"}, "v=1  2"},
+      // References.
+      {"values are decoded once", {R"(<a v="&lt;&amp;lt;&amp;#65;"/>)"}, "v=<&lt;&#65;"},
+      {"apostrophes and character references",
+       {R"(<a v='&apos;&#65;&#x1F600;&#0;&#xD800;'/>)"},
+       "v='A\xf0\x9f\x98\x80&#0;&#xD800;"},
+      {"white space from references stays", {R"(<a v="&#9;&#10;&#13;&#x20;"/>)"}, "v=\t\n\r "},
+      {"a reference over a line end is none", {"<a v=\"&#6", "5;\"/>"}, "v=&#6 5;"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -151,32 +177,19 @@ TEST(GetAttributes, Failures) {
     message.lines.AddInput(u"<a x=\"9\"");
     EXPECT_TRUE(FailsWith(ErrorKind::Index, [&] { message.Load(1); }));
     EXPECT_EQ(message.Entries(), "x=9");
-  }
-  std::vector<std::string> lines(32766);
-  {
-    SCOPED_TRACE("a tag that ends on line 32767 loads");
-    lines.push_back(R"(<a x="1"/>)");
-    Loaded message(lines);
-    EXPECT_EQ(message.Load(1), "x=1");
-    lines.pop_back();
+    EXPECT_EQ(FailedAt(message, 1), "2:1");
   }
   {
-    SCOPED_TRACE("reading on past line 32767");
-    lines.push_back(R"(<!-- x="1" y='>)");
-    Loaded message(lines);
-    EXPECT_TRUE(FailsWith(ErrorKind::Overflow, [&] { message.Load(1); }));
-    EXPECT_EQ(message.Entries(), "x=1;y=");
-  }
-  {
-    SCOPED_TRACE("a node beyond line 32767");
-    lines.front() = R"(<b y="2"/>)";
-    lines.back() = "";
-    lines.push_back(R"(<a x="1"/>)");
+    SCOPED_TRACE("a node beyond line 32767, over lines");
+    std::vector<std::string> lines(70000);
+    lines.front() = R"(<b y="2">)";
+    lines[40000] = R"(<a x="1")";
+    lines[40001] = R"( z='3'/>)";
+    lines.back() = "</b>";
     Loaded message(lines);
     EXPECT_EQ(message.Load(1), "y=2");
-    EXPECT_EQ(message.nodes.Slot(2).nBegLine, 32768);
-    EXPECT_TRUE(FailsWith(ErrorKind::Overflow, [&] { message.Load(2); }));
-    EXPECT_EQ(message.Entries(), "");
+    EXPECT_EQ(message.nodes.Slot(2).nBegLine, 40001);
+    EXPECT_EQ(message.Load(2), "x=1;z=3");
   }
   {
     SCOPED_TRACE("the 32768th entry");
@@ -185,12 +198,13 @@ TEST(GetAttributes, Failures) {
     Loaded message({tag + "/>"});
     EXPECT_TRUE(FailsWith(ErrorKind::Overflow, [&] { message.Load(1); }));
     EXPECT_EQ(message.table.Count(), 32767);
+    EXPECT_EQ(FailedAt(message, 1), "1:163840");  // the 32768th "="
   }
   {
-    SCOPED_TRACE("a value that cannot be decoded");
-    Loaded message({"<a v=\"" + std::string(32766, 'x') + "&amp;\"/>"});
-    EXPECT_TRUE(FailsWith(ErrorKind::Overflow, [&] { message.Load(1); }));
-    EXPECT_EQ(message.Entries(), "v=");
+    SCOPED_TRACE("a long value decodes");
+    const std::string x(70000, 'x');
+    Loaded message({"<a v=\"" + x + "&amp;" + x + "&#65;\"/>"});
+    EXPECT_EQ(message.Load(1), "v=" + x + "&" + x + "A");
   }
 }
 

@@ -3,9 +3,11 @@
 #include <expat.h>
 #include <gtest/gtest.h>
 
+#include "parse/markup_generator.hpp"
 #include "parse/message_generator.hpp"
 
 #include <map>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,42 +56,176 @@ class Reference {
   std::map<std::string, int> seen_;
 };
 
+// Comments and instructions are nodes too; no element name of the messages holds "?".
 bool IsElement(const NodeEntry& node) {
-  return !node.cPath.ends_with(u"*CMT*") && !node.cPath.starts_with(u"?");
+  return !node.cPath.ends_with(u"*CMT*") && node.cPath.find(u'?') == String::npos;
+}
+
+// Every element the reference parser reports is found by its path and ordinal, with the same
+// number of elements inside it, the same attribute names and the same values.
+void ExpectAgreement(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  const Reference reference(text);
+  ASSERT_TRUE(reference.ok()) << text;
+
+  PELMXML object;
+  for (const std::string& line : lines) object.AddInput(FromUtf8(line));
+  object.Parse();
+  for (const Element& element : reference.elements()) {
+    SCOPED_TRACE(element.path + " #" + std::to_string(element.ordinal));
+    const String path = FromUtf8(element.path);
+    const std::int32_t node = object.GetNodePointer(0, 0, element.ordinal, path, u"");
+    ASSERT_GT(node, 0);
+    std::int32_t beg = 0;
+    std::int32_t end = 0;
+    object.GetNodeBegEnd(node, beg, end);
+    int descendants = 0;
+    for (std::int32_t i = beg + 1; i <= end; ++i) descendants += IsElement(object.Node(i));
+    EXPECT_EQ(descendants, element.descendants);
+
+    std::string names;
+    for (const auto& [name, value] : element.attributes) {
+      names += (names.empty() ? "" : "|") + name;
+      EXPECT_EQ(ToUtf8(object.NodeValue(node, node, 1, path, FromUtf8(name))), value) << name;
+    }
+    EXPECT_EQ(ToUtf8(object.AttributeNames(node, node, 1, path, u"")), names);
+  }
 }
 
 TEST(ExpatDifferential, ElementsPathsAndAttributesAgree) {
   testing::MessageGenerator generator(20261222);
   for (int message = 0; message < 300; ++message) {
     SCOPED_TRACE("message " + std::to_string(message));
-    const std::vector<std::string> lines = generator.Message();
-    std::string text;
-    for (const std::string& line : lines) text += line + "\n";
-    const Reference reference(text);
-    ASSERT_TRUE(reference.ok()) << text;
+    ExpectAgreement(generator.Message());
+  }
+}
 
-    PELMXML object;
-    for (const std::string& line : lines) object.AddInput(FromUtf8(line));
-    object.Parse();
-    for (const Element& element : reference.elements()) {
-      SCOPED_TRACE(element.path + " #" + std::to_string(element.ordinal));
-      const String path = FromUtf8(element.path);
-      const std::int32_t node = object.GetNodePointer(0, 0, element.ordinal, path, u"");
-      ASSERT_GT(node, 0);
-      std::int32_t beg = 0;
-      std::int32_t end = 0;
-      object.GetNodeBegEnd(node, beg, end);
-      int descendants = 0;
-      for (std::int32_t i = beg + 1; i <= end; ++i) descendants += IsElement(object.Node(i));
-      EXPECT_EQ(descendants, element.descendants);
+// Start tags written with all the white space and references that XML allows in them.
+class AttributeMessages {
+ public:
+  explicit AttributeMessages(std::uint32_t seed) : random_(seed) {}
 
-      std::string names;
-      for (const auto& [name, value] : element.attributes) {
-        names += (names.empty() ? "" : "|") + name;
-        EXPECT_EQ(ToUtf8(object.NodeValue(node, node, 1, path, FromUtf8(name))), value) << name;
+  // A message of elements; `filler` lines of text come first, so that the elements stand on the
+  // lines after them.
+  std::vector<std::string> Message(std::size_t filler) {
+    lines_.assign({"<Root>"});
+    lines_.insert(lines_.end(), filler, "filler text");
+    line_.clear();
+    for (std::size_t n = 1 + Below(4); n > 0; --n) Element(1);
+    Flush();
+    lines_.push_back("</Root>");
+    return lines_;
+  }
+
+ private:
+  std::size_t Below(std::size_t n) { return random_() % n; }
+  bool OneIn(std::size_t n) { return Below(n) == 0; }
+  void Flush() {
+    lines_.push_back(line_);
+    line_.clear();
+  }
+
+  // White space between attributes: spaces, tabs, CR, LF and line ends.
+  void Separator() {
+    for (std::size_t n = 1 + Below(2); n > 0; --n) {
+      switch (Below(6)) {
+        case 0:
+          line_ += "\t";
+          break;
+        case 1:
+          Flush();
+          break;
+        case 2:
+          line_ += "\r\n";
+          break;
+        default:
+          line_ += " ";
+          break;
       }
-      EXPECT_EQ(ToUtf8(object.AttributeNames(node, node, 1, path, u"")), names);
     }
+  }
+
+  std::string Value(char quote) {
+    static const char* const kPieces[] = {
+        "a",         "R12",       " ",      "\t",     "\r",       "&amp;",     "&lt;",
+        "&gt;",      "&quot;",    "&apos;", "&#65;",  "&#x41;",   "&#0065;",   "&#9;",
+        "&#10;",     "&#13;",     "&#x20;", "&#xe9;", "&#x20AC;", "&#x1F600;", "&#1114111;",
+        "&amp;#65;", "caf\u00e9", "\u20ac", ";",      "#"};
+    std::string value;
+    for (std::size_t n = Below(5); n > 0; --n) {
+      if (OneIn(8)) {
+        // A value running over a line end.
+        line_ += value;
+        Flush();
+        value.clear();
+      } else {
+        value += kPieces[Below(std::size(kPieces))];
+      }
+    }
+    if (OneIn(4)) value += quote == '"' ? "'" : "\"";
+    return value;
+  }
+
+  // Written as a start tag and an end tag, so that a ">" in a value may stand in it.
+  void Element(int depth) {
+    const std::string name = "e" + std::to_string(Below(3));
+    line_ += "<" + name + " ";
+    for (std::size_t n = Below(4); n > 0; --n) {
+      const std::string attribute = "A" + std::to_string(n);
+      const char quote = OneIn(2) ? '\'' : '"';
+      line_ += attribute;
+      if (OneIn(4)) Separator();
+      line_ += "=";
+      if (OneIn(4)) Separator();
+      line_ += quote;
+      line_ += Value(quote);
+      if (OneIn(5)) line_ += ">";
+      line_ += quote;
+      Separator();
+    }
+    line_ += ">";
+    if (depth < 3) {
+      for (std::size_t n = Below(3); n > 0; --n) Element(depth + 1);
+    }
+    line_ += "</" + name + ">";
+    if (OneIn(2)) Flush();
+  }
+
+  std::mt19937 random_;
+  std::vector<std::string> lines_;
+  std::string line_;
+};
+
+TEST(ExpatDifferential, AttributeValuesAgree) {
+  AttributeMessages generator(20261225);
+  for (int message = 0; message < 400; ++message) {
+    SCOPED_TRACE("message " + std::to_string(message));
+    ExpectAgreement(generator.Message(0));
+  }
+}
+
+TEST(ExpatDifferential, AttributesBeyondLine32767Agree) {
+  AttributeMessages generator(32768);
+  for (int message = 0; message < 3; ++message) {
+    SCOPED_TRACE("message " + std::to_string(message));
+    ExpectAgreement(generator.Message(32767 + 5000 * static_cast<std::size_t>(message)));
+  }
+}
+
+TEST(ExpatDifferential, MarkupNamesAndWhiteSpaceAgree) {
+  testing::MarkupGenerator generator(20261226);
+  for (int message = 0; message < 400; ++message) {
+    SCOPED_TRACE("message " + std::to_string(message));
+    ExpectAgreement(generator.Message());
+  }
+}
+
+TEST(ExpatDifferential, ElementsBeyondLine32767Agree) {
+  testing::MarkupGenerator generator(32767);
+  for (int message = 0; message < 3; ++message) {
+    SCOPED_TRACE("message " + std::to_string(message));
+    ExpectAgreement(generator.Message(32767 + 4000 * static_cast<std::size_t>(message)));
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "parse/markup_generator.hpp"
 #include "parse/message_generator.hpp"
 
 #include <random>
@@ -30,8 +31,29 @@ std::vector<std::string> Summary(PELMXML& object) {
   return summary;
 }
 
-// A message cut into other lines anywhere but right after a "<" reads the same: the end of a
-// line is no character.
+// Whether a line may end before text[i] without changing what the message says: between tags,
+// or inside a tag right after a space that is not part of a value.
+std::vector<bool> CutPlaces(const String& text) {
+  std::vector<bool> places(text.size() + 1, false);
+  bool inTag = false;
+  char16_t quote = 0;
+  for (std::size_t i = 1; i <= text.size(); ++i) {
+    const char16_t c = text[i - 1];
+    if (quote != 0) {
+      if (c == quote) quote = 0;
+    } else if (!inTag) {
+      inTag = c == u'<';
+    } else if (c == u'"' || c == u'\'') {
+      quote = c;
+    } else if (c == u'>') {
+      inTag = false;
+    }
+    places[i] = quote == 0 && (!inTag || c == u' ');
+  }
+  return places;
+}
+
+// A message cut into other lines where XML allows white space reads the same.
 TEST(LineCuts, OtherCutsGiveTheSameNodes) {
   testing::MessageGenerator generator(7);
   std::mt19937 random(11);
@@ -48,9 +70,10 @@ TEST(LineCuts, OtherCutsGiveTheSameNodes) {
     const std::vector<std::string> expected = Summary(original);
 
     PELMXML cut;
+    const std::vector<bool> places = CutPlaces(text);
     std::size_t start = 0;
     for (std::size_t i = 1; i < text.size(); ++i) {
-      if (text[i - 1] != u'<' && random() % 8 == 0) {
+      if (places[i] && random() % 3 == 0) {
         cut.AddInput(text.substr(start, i - start));
         start = i;
       }
@@ -58,6 +81,61 @@ TEST(LineCuts, OtherCutsGiveTheSameNodes) {
     cut.AddInput(text.substr(start));
     cut.Parse();
     EXPECT_EQ(Summary(cut), expected);
+  }
+}
+
+// The nodes alone: path, depth and last node.
+std::vector<std::string> Nodes(const PELMXML& object) {
+  std::vector<std::string> nodes;
+  for (std::int32_t i = 1; i <= object.NodeCount(); ++i) {
+    const NodeEntry node = object.Node(i);
+    nodes.push_back(ToUtf8(node.cPath) + " " + std::to_string(node.nLevel) + " " +
+                    std::to_string(node.nLastNode));
+  }
+  return nodes;
+}
+
+// Whether a line may end before line[i] without changing the nodes: anywhere but right after a
+// "<" and inside the name that follows it, where the end of a line ends the name. So a comment's
+// "-->", a CDATA section's "]]>", an instruction's "?>", a quote and a value are cut anywhere.
+std::vector<bool> NodeCutPlaces(const String& line) {
+  std::vector<bool> places(line.size() + 1, true);
+  for (std::size_t lt = line.find(u'<'); lt != String::npos; lt = line.find(u'<', lt + 1)) {
+    places[lt + 1] = false;  // the character after "<" tells the kind of tag
+    for (std::size_t i = lt + 2; i < line.size(); ++i) {
+      const char16_t c = line[i];
+      if (c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'>' || c == u'/') break;
+      places[i] = false;
+    }
+  }
+  return places;
+}
+
+TEST(LineCuts, CutsInsideMarkupAndValuesKeepTheNodes) {
+  testing::MarkupGenerator markup(17);
+  testing::MessageGenerator messages(19);
+  std::mt19937 random(23);
+  for (int message = 0; message < 300; ++message) {
+    SCOPED_TRACE("message " + std::to_string(message));
+    const std::vector<std::string> lines = message % 2 == 0 ? markup.Message() : messages.Message();
+    PELMXML original;
+    PELMXML cut;
+    for (const std::string& utf8 : lines) {
+      const String line = FromUtf8(utf8);
+      original.AddInput(line);
+      const std::vector<bool> places = NodeCutPlaces(line);
+      std::size_t start = 0;
+      for (std::size_t i = 1; i < line.size(); ++i) {
+        if (places[i] && random() % 3 == 0) {
+          cut.AddInput(line.substr(start, i - start));
+          start = i;
+        }
+      }
+      cut.AddInput(line.substr(start));
+    }
+    original.Parse();
+    cut.Parse();
+    EXPECT_EQ(Nodes(cut), Nodes(original));
   }
 }
 

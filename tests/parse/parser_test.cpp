@@ -39,6 +39,17 @@ std::string Describe(const NodeEntry& e) {
          std::to_string(e.nEndPos);
 }
 
+// Where a failing parse says it failed, as "line:position".
+std::string FailedAt(PELMXML& object) {
+  try {
+    object.Parse();
+  } catch (const Error& error) {
+    return std::to_string(error.context().inputLine.value_or(0)) + ":" +
+           std::to_string(error.context().inputPosition.value_or(0));
+  }
+  return "no failure";
+}
+
 // Slot 0 and then every node.
 std::vector<std::string> Table(const PELMXML& object) {
   std::vector<std::string> table;
@@ -106,46 +117,48 @@ TEST(Parse, TagFormsAndOddInput) {
       {"attributes on the next, indented line",
        {"<Response", R"(  ID="R1">)"},
        {kSlot0, "Response '<*' 1 0 1:1-1:1"}},
-      {"a name runs on over the line end",
+      {"attributes on the next line, not indented",
+       {"<Response", R"(ID="R1">)", "</Response>"},
+       {kSlot0, "Response '<*' 1 1 1:1-3:11"}},
+      {"a line end ends the name",
        {"<Resp", "onse></Response>"},
-       {kSlot0, "Response '<>' 1 1 1:1-2:16"}},
+       {kSlot0, "Resp '<*' 1 1 1:1-2:16"}},
       {"'<' ending its line is a start tag",
        {"<a><", "/x>"},
        {kSlot0, "a '<>' 1 0 1:1-1:1", "a.x '<>' 2 0 1:4-1:4"}},
       {"'<' ending its line opens no comment though the next line begins with '!'",
        {"<", "!-- x -->"},
        {kSlot0, "!-- '<*' 1 0 1:1-1:1"}},
-      {"a comment ends at its first '>'",
+      {"a comment ends at its '-->'",
        {"<a><!-- a > b --></a>"},
-       {kSlot0, "a '<>' 1 2 1:1-1:21", "a.*CMT* '' 2 2 1:4-1:11"}},
+       {kSlot0, "a '<>' 1 2 1:1-1:21", "a.*CMT* '' 2 2 1:4-1:17"}},
       {"other '<!' tags are comments",
        {"<!DOCTYPE JMF>", "<![CDATA[x]]>"},
        {kSlot0, "*CMT* '' 1 1 1:1-1:14", "*CMT* '' 1 2 2:1-2:13"}},
-      {"'>' in a value ends the tag for the scanner",
+      {"'>' in a value ends nothing",
        {R"(<a x=">"/><b/>)"},
-       {kSlot0, "a '<*' 1 0 1:1-1:1", "a.b '<>' 2 2 1:11-1:14"}},
+       {kSlot0, "a '<*' 1 1 1:1-1:10", "b '<>' 1 2 1:11-1:14"}},
       {"an end tag closes the innermost node whatever its name",
        {"<a><b></a>"},
        {kSlot0, "a '<>' 1 0 1:1-1:1", "a.b '<>' 2 2 1:4-1:10"}},
       {"stray end tags write slot 0 and nodes land at depth 0",
        {"</x>", "<y>", "</y>", "<a><b></b></a>"},
        {" '' 0 3 0:0-4:14", " '<>' 0 0 2:1-2:1", " '<>' 0 0 4:1-4:1", "b '<>' 1 3 4:4-4:10"}},
-      {"a name with '.' adds pieces",
+      {"a dotted name is one name in the path",
        {"<a.b><c/></a.b><d/>"},
-       {kSlot0, "a.b '<>' 1 2 1:1-1:15", "a.c '<>' 2 2 1:6-1:9", "d '<>' 1 3 1:16-1:19"}},
-      {"a depth-0 node takes the path left by a dotted name",
+       {kSlot0, "a.b '<>' 1 2 1:1-1:15", "a.b.c '<>' 2 2 1:6-1:9", "d '<>' 1 3 1:16-1:19"}},
+      {"a node at depth 0 has the empty path",
        {"<a.b></a.b></x><c>"},
-       {" '' 0 1 0:0-1:15", "a.b '<>' 1 1 1:1-1:11", "b '<>' 0 0 1:16-1:16"}},
+       {" '' 0 1 0:0-1:15", "a.b '<>' 1 1 1:1-1:11", " '<>' 0 0 1:16-1:16"}},
       {"spaces after '<' are passed over, '<>' records nothing",
        {"< x><></x >"},
        {kSlot0, "x '<>' 1 1 1:1-1:11"}},
       {"spaces between '/' and '>' do not count",
        {R"(<a b="1"/ >)"},
        {kSlot0, "a '<*' 1 1 1:1-1:11"}},
-      {"a tab joins the name", {"<a\tb c=\"1\"/>"}, {kSlot0, "a\tb '<*' 1 1 1:1-1:12"}},
-      {"line ends and '/' never enter a name",
-       {"<a\r\nb/c></a\r\nb/c>"},
-       {kSlot0, "abc '<>' 1 1 1:1-1:17"}},
+      {"a tab ends the name", {"<a\tb c=\"1\"/>"}, {kSlot0, "a '<*' 1 1 1:1-1:12"}},
+      {"CR and LF end the name", {"<a\r\nb/c></a\r\nb/c>"}, {kSlot0, "a '<*' 1 1 1:1-1:17"}},
+      {"'/' never enters a name", {"<a/b></a/b>"}, {kSlot0, "ab '<>' 1 1 1:1-1:11"}},
       {"the declaration closes at its '>'",
        {R"(<?xml version="1.0"?><a/>)"},
        {kSlot0, "?xml '<*' 1 1 1:1-1:21", "a '<>' 1 2 1:22-1:25"}},
@@ -159,8 +172,11 @@ TEST(Parse, TagFormsAndOddInput) {
        {"<a><Notify /></a>"},
        {kSlot0, "a '<>' 1 2 1:1-1:17", "a.Notify '<*' 2 2 1:4-1:13"}},
       {"'<?pi?>' records nothing and changes no node",
-       {"<a><?pi?><?pi/></a>"},
-       {kSlot0, "a '<>' 1 1 1:1-1:19"}},
+       {"<a><?pi?><?pi/?></a>"},
+       {kSlot0, "a '<>' 1 1 1:1-1:20"}},
+      {"a '<?' tag ends at its '?>' only",
+       {"<a><?pi x>y?><?pi>z?></a>"},
+       {kSlot0, "a '<>' 1 2 1:1-1:25", "a.?pi '<*' 2 2 1:4-1:13"}},
       {"'</>' marks the end of the innermost node, which stays open",
        {"<a></>"},
        {kSlot0, "a '<>' 1 0 1:1-1:6"}},
@@ -172,6 +188,81 @@ TEST(Parse, TagFormsAndOddInput) {
        {"<a></a/>"},
        {kSlot0, "a '<>' 1 0 1:1-1:8"}},
       {"text between tags is passed over", {"a<b>x > y</b>z"}, {kSlot0, "b '<>' 1 1 1:2-1:13"}},
+  };
+  ExpectTables(cases);
+}
+
+// Comments, CDATA sections, declarations and instructions end where XML ends them, over lines
+// too, and nothing inside them records, closes or moves a node.
+TEST(Parse, MarkupEndsWhereXmlEndsIt) {
+  const ScanCase cases[] = {
+      {"tags inside a comment",
+       {R"(<a><!-- <b x="1"> </a> --><c/></a>)"},
+       {kSlot0, "a '<>' 1 3 1:1-1:34", "a.*CMT* '' 2 2 1:4-1:26", "a.c '<>' 2 3 1:27-1:30"}},
+      {"a comment over lines",
+       {"<a><!-- x", "<b/> -", "-> <c/></a>"},
+       {kSlot0, "a '<>' 1 3 1:1-3:11", "a.*CMT* '' 2 2 1:4-3:2", "a.c '<>' 2 3 3:4-3:7"}},
+      {"the '--' of '<!--' does not close it",
+       {"<!--><a/>--><!---><b/>--><!---->"},
+       {kSlot0, "*CMT* '' 1 1 1:1-1:12", "*CMT* '' 1 2 1:13-1:25", "*CMT* '' 1 3 1:26-1:32"}},
+      {"'<!' at the end of a line, '--' on the next",
+       {"<a><!-", "- > --></a>"},
+       {kSlot0, "a '<>' 1 2 1:1-2:11", "a.*CMT* '' 2 2 1:4-2:7"}},
+      {"CDATA holding '<' and '>'",
+       {"<a><![CDATA[<b> ]> ]]]></a>"},
+       {kSlot0, "a '<>' 1 2 1:1-1:27", "a.*CMT* '' 2 2 1:4-1:23"}},
+      {"a doctype with quotes and an internal subset",
+       {R"(<!DOCTYPE a SYSTEM "a>b" [)", R"(  <!ENTITY e "]>"> <!-- it's > ]> -->)", "]><a/>"},
+       {kSlot0, "*CMT* '' 1 1 1:1-3:2", "a '<>' 1 2 3:3-3:6"}},
+      {"a '<![' tag that is no CDATA section keeps its subset open",
+       {"<![CDATX a>]><a/>"},
+       {kSlot0, "*CMT* '' 1 1 1:1-1:13", "a '<>' 1 2 1:14-1:17"}},
+      {"the declaration closes at its '?>' only",
+       {R"(<?xml version="1.0>"?><a/>)"},
+       {kSlot0, "?xml '<*' 1 1 1:1-1:22", "a '<>' 1 2 1:23-1:26"}},
+  };
+  ExpectTables(cases);
+}
+
+// A quoted value after "=" runs to the same quote; a quote anywhere else is a character.
+TEST(Parse, QuotedValuesAreOpaque) {
+  const ScanCase cases[] = {
+      {"'>' and '/>' in values",
+       {R"(<r><a x="/>" y='>'/><b/></r>)"},
+       {kSlot0, "r '<>' 1 3 1:1-1:28", "r.a '<*' 2 2 1:4-1:20", "r.b '<>' 2 3 1:21-1:24"}},
+      {"white space and line ends around '='",
+       {"<r><a x =	", R"(  '>'/><b/></r>)"},
+       {kSlot0, "r '<>' 1 3 1:1-2:15", "r.a '<*' 2 2 1:4-2:7", "r.b '<>' 2 3 2:8-2:11"}},
+      {"a value over lines",
+       {R"(<r><a x="1>)", R"(/>"/><b/></r>)"},
+       {kSlot0, "r '<>' 1 3 1:1-2:13", "r.a '<*' 2 2 1:4-2:5", "r.b '<>' 2 3 2:6-2:9"}},
+      {"the other quote inside a value",
+       {R"(<r><a x="'>" y='">'/><b/></r>)"},
+       {kSlot0, "r '<>' 1 3 1:1-1:29", "r.a '<*' 2 2 1:4-1:21", "r.b '<>' 2 3 1:22-1:25"}},
+      {"values ending in '=' and a value after '= '",
+       {R"(<r><a x="YWI=" y= ">"/><b/></r>)"},
+       {kSlot0, "r '<>' 1 3 1:1-1:31", "r.a '<*' 2 2 1:4-1:23", "r.b '<>' 2 3 1:24-1:27"}},
+      {"a quote not after '=' opens no value",
+       {R"(<r><a b"c>d"/></r>)"},
+       {kSlot0, "r '<>' 1 0 1:1-1:1", "r.a '<*' 2 2 1:4-1:18"}},
+  };
+  ExpectTables(cases);
+}
+
+// A node's path is the enclosing node's path and its whole name, and its end takes off exactly
+// that name.
+TEST(Parse, DottedNames) {
+  const ScanCase cases[] = {
+      {"siblings with dotted names",
+       {"<Root><a.b.c/><a.b.c/></Root>"},
+       {kSlot0, "Root '<>' 1 3 1:1-1:29", "Root.a.b.c '<>' 2 2 1:7-1:14",
+        "Root.a.b.c '<>' 2 3 1:15-1:22"}},
+      {"a child of a dotted name",
+       {"<b.c><d/></b.c>"},
+       {kSlot0, "b.c '<>' 1 2 1:1-1:15", "b.c.d '<>' 2 2 1:6-1:9"}},
+      {"empty pieces",
+       {"<.a.><x./></.a.>"},
+       {kSlot0, ".a. '<>' 1 2 1:1-1:16", ".a..x. '<>' 2 2 1:6-1:10"}},
   };
   ExpectTables(cases);
 }
@@ -255,9 +346,10 @@ TEST(Parse, DepthLimits) {
     object.Parse();
     EXPECT_EQ(object.NodeCount(), 32767);
     EXPECT_EQ(object.Node(32767).nLevel, 32767);
-    object.AddInput(u"<b>");
+    object.AddInput(u"  <b>");
     EXPECT_TRUE(FailsWith(ErrorKind::Overflow, [&] { object.Parse(); }));
     EXPECT_EQ(object.NodeCount(), 32767);
+    EXPECT_EQ(FailedAt(object), "2:3");  // the tag that would open too deep
   }
   {
     PELMXML object;
@@ -268,6 +360,7 @@ TEST(Parse, DepthLimits) {
     EXPECT_EQ(object.Node(0).nEndPos, 4 * 32768);
     object.AddInput(u"</a>");
     EXPECT_TRUE(FailsWith(ErrorKind::Overflow, [&] { object.Parse(); }));
+    EXPECT_EQ(FailedAt(object), "2:4");  // its ">"
     // The end tag that fails has written slot 0 before the depth would go too low.
     EXPECT_EQ(object.Node(0).nEndLine, 2);
     EXPECT_EQ(object.Node(0).nEndPos, 4);

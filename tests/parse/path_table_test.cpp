@@ -19,21 +19,23 @@ String RandomText(std::mt19937& random, std::size_t longest) {
   return text;
 }
 
-// The piece edits on ids give the texts that the piece procedures give on the texts.
-TEST(PathTable, EditsAgreeWithThePieceProcedures) {
+// Ids stand for their texts: interning, extending, finding and the suffix test agree with the
+// same work on the texts.
+TEST(PathTable, IdsAgreeWithTheirTexts) {
   std::mt19937 random(5);
   PathTable paths;
   for (int round = 0; round < 20000; ++round) {
     const String text = RandomText(random, 8);
     const String piece = RandomText(random, 3);
-    const auto n = static_cast<std::int16_t>(1 + random() % 6);
-    SCOPED_TRACE(ToUtf8(text) + " " + std::to_string(n) + " " + ToUtf8(piece));
+    SCOPED_TRACE(ToUtf8(text) + " " + ToUtf8(piece));
     const PathId path = paths.Intern(text);
     ASSERT_EQ(paths.Text(path), text);
     ASSERT_EQ(paths.Find(text), path);
     ASSERT_EQ(paths.Pieces(path), std::max<std::uint32_t>(1, GenLib::PieceCount(text, u".")));
-    ASSERT_EQ(paths.Text(paths.SetPiece(path, n, piece)), GenLib::SetPiece(text, u".", n, piece));
-    ASSERT_EQ(paths.Text(paths.RemovePiece(path, n)), GenLib::RemovePiece(text, u".", n));
+    const PathId extended = paths.Extend(path, piece);
+    ASSERT_EQ(paths.Text(extended), text + u"." + piece);
+    ASSERT_EQ(extended, paths.Intern(text + u"." + piece));
+    ASSERT_EQ(paths.Extend(PathTable::kNone, piece), paths.Intern(piece));
     const String suffix = RandomText(random, 4);
     ASSERT_EQ(paths.EndsWith(path, suffix), text.ends_with(suffix)) << ToUtf8(suffix);
   }

@@ -46,10 +46,12 @@ struct Optimised {
 const char16_t* const kFragments[] = {
     u"<", u">", u"/", u"</", u"<!", u"<!--", u"-->", u"<?", u"?>", u"/>", u" />", u"/ >",
     u" ", u"  ", u"\t", u"\r", u"\n", u"=", u"\"", u"'",
+    u"<![CDATA[", u"]]>", u"]", u"<!DOCTYPE a [", u"]>", u"--", u"-", u" x=\">\"", u"='/>'",
     u"a", u"b", u"JMF", u"Query", u"Param", u"Name", u"NAME", u"FileName",
     u"a.b", u".", u"x.", u".y", u"<a>", u"</a>", u"<a/>", u"<b ", u"<?pi?>", u"<?xml ",
     u" Name=\"A\"", u" Value='1'", u" Type=\"X\"", u" k=\"\"", u" e f = \"3\"", u"c=\"1\"d=\"2\"",
-    u"&amp;", u"&", u";", u"&lt;x;", u"&quot;", u"text", u"\u00e9", u"\u4e2d", u"{", u"}"};
+    u"&amp;", u"&", u";", u"&lt;x;", u"&quot;", u"text", u"\u00e9", u"\u4e2d", u"{", u"}",
+    u"&apos;", u"&#65;", u"&#x1F600;", u"&#10;", u"\r\n"};
 // clang-format on
 
 class Trial : public testing::DifferentialSession {
@@ -117,11 +119,26 @@ class Trial : public testing::DifferentialSession {
         line += u"<n" + Number(static_cast<std::int64_t>(Below(400))) + (OneIn(3) ? u"/>" : u">");
       } else if (OneIn(40)) {
         line += u"<" + String(60 + Below(20), u'L') + (OneIn(2) ? u" " : u">");
+      } else if (OneIn(30)) {
+        line += LongTag();
       } else {
         line += kFragments[Below(std::size(kFragments))];
       }
     }
     return line;
+  }
+
+  // A start tag longer than the blocks its body is read in, its quotes, "=" and ">" falling
+  // anywhere in them.
+  String LongTag() {
+    String tag = u"<t";
+    for (std::size_t n = Below(12); n > 0; --n) {
+      tag += String(1 + Below(8), OneIn(8) ? u'\t' : u' ') + u"a" + (OneIn(8) ? u" =" : u"=");
+      const char16_t quote = OneIn(6) ? u'\'' : u'"';
+      tag += quote + String(Below(12), u'v') + (OneIn(4) ? u">" : u"") + (OneIn(6) ? u"=" : u"") +
+             (OneIn(10) ? u"\u00e9" : u"") + quote;
+    }
+    return tag + (OneIn(2) ? u"/>" : u">");
   }
 
   std::vector<String> Lines() {
@@ -177,11 +194,11 @@ class Trial : public testing::DifferentialSession {
       } catch (const Error&) {
       }
       for (const auto& a : copy.Attributes()) {
-        names_.push_back(a.cAttrName);
-        String upper = a.cAttrName;
+        names_.push_back(a.name);
+        String upper = a.name;
         for (char16_t& c : upper) c = (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
         names_.push_back(u"{" + upper + u"}");
-        values_.push_back(a.cAttrValue);
+        values_.push_back(a.value);
       }
     }
     harvested_ = true;
@@ -425,10 +442,9 @@ class Trial : public testing::DifferentialSession {
     const auto& attributes = reference_.Attributes();
     std::string expected;
     std::string got;
-    for (const auto& a : attributes)
-      expected += Quote(a.cAttrName) + "=" + Quote(a.cAttrValue) + " ";
+    for (const auto& a : attributes) expected += Quote(a.name) + "=" + Quote(a.value) + " ";
     for (const auto& a : optimised_.attributes.Entries())
-      got += Quote(a.cAttrName) + "=" + Quote(a.cAttrValue) + " ";
+      got += Quote(a.name) + "=" + Quote(a.value) + " ";
     if (expected != got) Differ("attribute table", expected, got);
   }
 

@@ -3,7 +3,9 @@
 #include "build/entities.hpp"
 #include "genlib/letter_case.hpp"
 #include "support/model_arithmetic.hpp"
+#include "support/number.hpp"
 
+#include <algorithm>
 #include <limits>
 
 namespace pelm::testing {
@@ -25,11 +27,6 @@ bool AttributeMatches(const String& name, std::u16string_view pattern) {
   return name == pattern;
 }
 
-String Decimal(std::int32_t n) {
-  const std::string digits = std::to_string(n);
-  return String(digits.begin(), digits.end());
-}
-
 std::int32_t ReadDecimal(const String& piece) {
   std::int32_t n = 0;
   for (char16_t c : piece) n = n * 10 + (c - u'0');
@@ -38,7 +35,8 @@ std::int32_t ReadDecimal(const String& piece) {
 
 String OptionalText(const Variant& v) { return v.IsMissing() ? String() : ToText(v); }
 
-// The tag scanner, one character at a time.
+// The tag scanner, one character at a time; the end of a line is no character, except that it
+// ends an element name.
 class Scan {
  public:
   Scan(std::vector<NodeEntry>& nodes, std::int32_t& count) : nodes_(nodes), count_(count) {}
@@ -46,76 +44,184 @@ class Scan {
   void Character(char16_t c, const String& line, std::int32_t j, std::int32_t i) {
     const auto length = static_cast<std::int32_t>(line.size());
     switch (state_) {
-      case '0':
+      case State::Text:
         if (c == u'<') {
           tagLine_ = j;
           tagPos_ = i;
           if (i + 1 <= length && line[static_cast<std::size_t>(i)] == u'!') {
             Record(u"*CMT*", u"");
-            state_ = '9';
+            opener_.clear();
+            state_ = State::MarkupOpen;  // the "!" is the opener's first character
           } else {
             after_ = i + 1 <= length ? line[static_cast<std::size_t>(i)] : kNoChar;
-            state_ = '1';
+            state_ = State::Name;
           }
         }
         break;
-      case '1':
-        if (c == kSpace) {
-          if (!name_.empty() && after_ != u'/') {
-            Record(name_, u"<*");
-            name_.clear();
-            state_ = '3';
-          }
+      case State::Name:
+        if (IsWhite(c)) {
+          NameEnds();
         } else if (c == u'>') {
-          if (previous_ == u'/') {
-            if (after_ == u'?') {
-              // a "<?" tag with no space records nothing
-            } else if (!name_.empty() && after_ != u'/') {
-              Record(name_, u"<>");
-              PopNode(j, i);
-            } else {
-              MarkNodeEnd(j, i);
-            }
-          } else if (after_ == u'/') {
-            PopNode(j, i);
-          } else if (after_ == u'?') {
-            // as above
-          } else if (!name_.empty()) {
-            Record(name_, u"<>");
-          }
-          name_.clear();
-          after_ = kNoChar;
-          state_ = '0';
-        } else if (c != u'\n' && c != u'\r' && c != u'/') {
+          NameTagEnds(j, i);
+        } else if (c != u'/') {
           name_ += c;
         }
         break;
-      case '3':
+      case State::Tag:
         if (c == u'>') {
-          if (previous_ == u'/' || after_ == u'?') PopNode(j, i);
-          state_ = '0';
+          if (previous_ == u'/') PopNode(j, i);
+          state_ = State::Text;
+        } else if ((c == u'"' || c == u'\'') && significant_ == u'=') {
+          quote_ = c;
+          state_ = State::Quoted;
         }
         break;
-      case '9':
-        if (c == u'>') {
+      case State::Quoted:
+        if (c == quote_) state_ = State::Tag;
+        break;
+      case State::Instruction:
+        if (c == u'>' && last_ == u'?') {
           PopNode(j, i);
-          state_ = '0';
+          state_ = State::Text;
         }
         break;
+      case State::MarkupOpen: {
+        // The characters from the "!" on, while they may still open a comment or a CDATA
+        // section; any other "<!" tag is a declaration, and a "[" after "<!" opens its subset.
+        const bool subset = opener_.starts_with(u"![");
+        opener_ += c;
+        if (opener_ == u"!--" || opener_ == u"![CDATA[") {
+          state_ = opener_ == u"!--" ? State::Comment : State::CData;
+          Remember(c);
+          last_ = beforeLast_ = kNoChar;  // the opener does not close
+          return;
+        }
+        if (!String(u"!--").starts_with(opener_) && !String(u"![CDATA[").starts_with(opener_)) {
+          state_ = State::Declaration;
+          quote_ = 0;
+          inSubset_ = subset;
+          inSubsetComment_ = false;
+          Declaration(c, j, i);
+          return;
+        }
+        break;
+      }
+      case State::Comment:
+      case State::CData: {
+        const char16_t closer = state_ == State::Comment ? u'-' : u']';
+        if (c == u'>' && last_ == closer && beforeLast_ == closer) {
+          PopNode(j, i);
+          state_ = State::Text;
+        }
+        break;
+      }
+      case State::Declaration:
+        Declaration(c, j, i);
+        return;
     }
-    if (c != kSpace) previous_ = c;
+    Remember(c);
+  }
+
+  void LineEnd() {
+    if (state_ == State::Name) NameEnds();
   }
 
  private:
-  void Record(const String& piece, const String& marker) {
+  enum class State {
+    Text,
+    Name,
+    Tag,
+    Quoted,
+    Instruction,
+    MarkupOpen,
+    Comment,
+    CData,
+    Declaration
+  };
+
+  static bool IsWhite(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+
+  void Remember(char16_t c) {
+    if (c != kSpace) previous_ = c;
+    if (!IsWhite(c)) significant_ = c;
+    recent_ += c;
+    if (recent_.size() > 3) recent_.erase(0, recent_.size() - 3);
+    beforeLast_ = last_;
+    last_ = c;
+  }
+
+  // A document type declaration ends at the first ">" outside quotes and outside its internal
+  // subset; a comment inside the subset may hold either.
+  void Declaration(char16_t c, std::int32_t j, std::int32_t i) {
+    if (inSubsetComment_) {
+      if (c == u'>' && last_ == u'-' && beforeLast_ == u'-') inSubsetComment_ = false;
+    } else if (quote_ != 0) {
+      if (c == quote_) quote_ = 0;
+    } else if (c == u'"' || c == u'\'') {
+      quote_ = c;
+    } else if (inSubset_) {
+      if (c == u']') {
+        inSubset_ = false;
+      } else if (c == u'-' && recent_ == u"<!-") {
+        inSubsetComment_ = true;
+        Remember(c);
+        last_ = beforeLast_ = kNoChar;
+        return;
+      }
+    } else if (c == u'[') {
+      inSubset_ = true;
+    } else if (c == u'>') {
+      PopNode(j, i);
+      state_ = State::Text;
+    }
+    Remember(c);
+  }
+
+  // White space, or the end of the line, while the name is read.
+  void NameEnds() {
+    if (name_.empty() || after_ == u'/') return;
+    Record(name_, u"<*");
+    name_.clear();
+    state_ = after_ == u'?' ? State::Instruction : State::Tag;
+  }
+
+  // A ">" while the name is read.
+  void NameTagEnds(std::int32_t j, std::int32_t i) {
+    if (after_ == u'?') {
+      if (last_ != u'?') return;  // inside the instruction
+    } else if (previous_ == u'/') {
+      if (!name_.empty() && after_ != u'/') {
+        Record(name_, u"<>");
+        PopNode(j, i);
+      } else {
+        MarkNodeEnd(j, i);
+      }
+    } else if (after_ == u'/') {
+      PopNode(j, i);
+    } else if (!name_.empty()) {
+      Record(name_, u"<>");
+    }
+    name_.clear();
+    after_ = kNoChar;
+    state_ = State::Text;
+  }
+
+  // A node's path is the enclosing node's path and its whole name; at depth 0 and below there
+  // is no enclosing node and the path is empty.
+  void Record(const String& name, const String& marker) {
     level_ = Plus(level_, 1);
-    path_ = GenLib::SetPiece(path_, kDot, level_, piece);
-    open_ = GenLib::SetPiece(open_, kDot, level_, Decimal(Plus(count_, 1)));
+    String path;
+    if (level_ >= 1) {
+      path = level_ == 1 ? name : pathAt_[static_cast<std::size_t>(level_) - 1] + kDot + name;
+      pathAt_.resize(std::max<std::size_t>(pathAt_.size(), static_cast<std::size_t>(level_) + 1));
+      pathAt_[static_cast<std::size_t>(level_)] = path;
+    }
+    open_ = GenLib::SetPiece(open_, kDot, level_, Number(Plus(count_, 1)));
     // PushNode
     count_ = Plus(count_, 1);
     if (count_ > static_cast<std::int32_t>(nodes_.size()) - 1)
       nodes_.resize(static_cast<std::size_t>(Plus(static_cast<std::int32_t>(nodes_.size()), 10)));
-    nodes_[static_cast<std::size_t>(count_)] = {path_,    marker,  level_,   0,
+    nodes_[static_cast<std::size_t>(count_)] = {path,     marker,  level_,   0,
                                                 tagLine_, tagPos_, tagLine_, tagPos_};
   }
 
@@ -130,7 +236,6 @@ class Scan {
     node.nEndLine = j;
     node.nEndPos = i;
     node.nLastNode = count_;
-    path_ = GenLib::RemovePiece(path_, kDot, level_);
     open_ = GenLib::RemovePiece(open_, kDot, level_);
     level_ = Plus(level_, -1);
   }
@@ -143,13 +248,21 @@ class Scan {
 
   std::vector<NodeEntry>& nodes_;
   std::int32_t& count_;
-  char state_ = '0';
-  String path_;
+  State state_ = State::Text;
+  std::vector<String> pathAt_;  // the path of the node open at each depth from 1
   String open_;
   std::int16_t level_ = 0;
   String name_;
+  String opener_;
   std::int32_t after_ = kNoChar;
-  std::int32_t previous_ = kNoChar;
+  std::int32_t previous_ = kNoChar;     // the last character that is not a space
+  std::int32_t significant_ = kNoChar;  // the last character that is not white space
+  std::int32_t last_ = kNoChar;         // the last two characters
+  std::int32_t beforeLast_ = kNoChar;
+  String recent_;  // the last three characters
+  char16_t quote_ = 0;
+  bool inSubset_ = false;
+  bool inSubsetComment_ = false;
   std::int32_t tagLine_ = 0;
   std::int32_t tagPos_ = 0;
 };
@@ -172,6 +285,7 @@ void ReferenceModel::Parse() {
     const String& line = lines_[static_cast<std::size_t>(j)];
     for (std::int32_t i = 1; i <= static_cast<std::int32_t>(line.size()); ++i)
       scan.Character(line[static_cast<std::size_t>(i) - 1], line, j, i);
+    scan.LineEnd();
   }
 }
 
@@ -183,55 +297,66 @@ const NodeEntry& ReferenceModel::NodeSlot(std::int32_t i) const {
 void ReferenceModel::GetAttributes(std::int32_t nNode) {
   const NodeEntry node = NodeSlot(nNode);
   attributes_.clear();
-  const std::int16_t endLine = Narrow16(node.nEndLine);
-  const std::int16_t begLine = Narrow16(node.nBegLine);
   char state = '0';
   String name;
   String value;
-  for (std::int16_t l = begLine; l <= endLine; l = Plus(l, 1)) {
-    if (l < 0 || l >= static_cast<std::int32_t>(lines_.size())) throw Error(ErrorKind::Index);
+  bool afterCr = false;
+  // One character of the tag; a line end comes as kNoChar.
+  const auto read = [&](std::int32_t c) {
+    const bool white = c == kSpace || c == u'\t' || c == u'\r' || c == u'\n' || c == kNoChar;
+    switch (state) {
+      case '0':
+        if (white) {
+          name.clear();
+          state = '3';
+        } else if (c == u'>') {
+          return false;
+        }
+        break;
+      case '3':
+        if (white) {
+        } else if (c == u'>') {
+          return false;
+        } else if (c == u'=') {
+          Narrow16(static_cast<std::int32_t>(attributes_.size()) + 1);
+          attributes_.push_back({name, String()});
+          value.clear();
+          state = '4';
+        } else {
+          name += static_cast<char16_t>(c);
+        }
+        break;
+      case '4':
+        if (c == u'"') state = '5';
+        if (c == u'\'') state = '6';
+        afterCr = false;
+        break;
+      case '5':
+      case '6':
+        if (c == (state == '5' ? u'"' : u'\'')) {
+          attributes_.back().value = detail::DecodeEntities(value);
+          state = '0';
+        } else if (white) {
+          // CR LF, and a CR at the end of a line, are one line end.
+          if (!(afterCr && (c == u'\n' || c == kNoChar))) value += kSpace;
+        } else {
+          value += static_cast<char16_t>(c);
+        }
+        afterCr = c == u'\r';
+        break;
+    }
+    return true;
+  };
+  for (std::int64_t l = node.nBegLine; l <= node.nEndLine; ++l) {
+    if (l < 0 || l >= static_cast<std::int64_t>(lines_.size())) throw Error(ErrorKind::Index);
+    if (l > node.nBegLine && !read(kNoChar)) return;
     const String& line = lines_[static_cast<std::size_t>(l)];
-    const std::int32_t from = l == begLine ? node.nBegPos + 1 : 1;
-    const std::int32_t to = l == endLine ? node.nEndPos : static_cast<std::int32_t>(line.size());
-    for (std::int32_t p = from; p <= to; ++p) {
-      if (p < 1 || p > static_cast<std::int32_t>(line.size())) continue;  // no character there
-      const char16_t c = line[static_cast<std::size_t>(p) - 1];
-      switch (state) {
-        case '0':
-          if (c == kSpace) {
-            name.clear();
-            state = '3';
-          } else if (c == u'>') {
-            return;
-          }
-          break;
-        case '3':
-          if (c == kSpace) {
-          } else if (c == u'>') {
-            return;
-          } else if (c == u'=') {
-            Narrow16(static_cast<std::int32_t>(attributes_.size()) + 1);
-            attributes_.push_back({name, String()});
-            value.clear();
-            state = '4';
-          } else if (c != u'\n' && c != u'\r') {
-            name += c;
-          }
-          break;
-        case '4':
-          if (c == u'"') state = '5';
-          if (c == u'\'') state = '6';
-          break;
-        case '5':
-        case '6':
-          if (c == (state == '5' ? u'"' : u'\'')) {
-            attributes_.back().cAttrValue = detail::DecodeEntities(value);
-            state = '0';
-          } else if (c != u'\n' && c != u'\r') {
-            value += c;
-          }
-          break;
-      }
+    const std::int64_t from = l == node.nBegLine ? std::int64_t{node.nBegPos} + 1 : 1;
+    const std::int64_t to =
+        l == node.nEndLine ? node.nEndPos : static_cast<std::int64_t>(line.size());
+    for (std::int64_t p = from; p <= to; ++p) {
+      if (p < 1 || p > static_cast<std::int64_t>(line.size())) continue;  // no character there
+      if (!read(line[static_cast<std::size_t>(p) - 1])) return;
     }
   }
 }
@@ -254,13 +379,13 @@ std::int32_t ReferenceModel::GetNodePointer(std::int32_t nBegNode, std::int32_t 
     if (!cAttribute.empty()) {
       const Attribute* found = nullptr;
       for (const Attribute& a : attributes_) {
-        if (AttributeMatches(a.cAttrName, cAttribute)) {
+        if (AttributeMatches(a.name, cAttribute)) {
           found = &a;
           break;
         }
       }
       if (found == nullptr) continue;
-      if (!wanted.empty() && found->cAttrValue != wanted) continue;
+      if (!wanted.empty() && found->value != wanted) continue;
     }
     remaining = Plus(remaining, -1);
     if (remaining <= 0) return static_cast<std::int32_t>(i);
@@ -275,7 +400,7 @@ String ReferenceModel::NodeValue(std::int32_t nBegNode, std::int32_t nEndNode, s
   if (GetNodePointer(nBegNode, nEndNode, nCount, cElement, cAttribute, Variant::Missing()) <= 0)
     return fallback;
   for (const Attribute& a : attributes_) {
-    if (AttributeMatches(a.cAttrName, cAttribute)) return a.cAttrValue;
+    if (AttributeMatches(a.name, cAttribute)) return a.value;
   }
   return fallback;
 }
@@ -285,7 +410,7 @@ String ReferenceModel::AttributeNames(std::int32_t nBegNode, std::int32_t nEndNo
                                       std::u16string_view cAttribute) {
   String names;
   if (GetNodePointer(nBegNode, nEndNode, nCount, cElement, cAttribute, Variant::Missing()) > 0) {
-    for (const Attribute& a : attributes_) names += (names.empty() ? u"" : u"|") + a.cAttrName;
+    for (const Attribute& a : attributes_) names += (names.empty() ? u"" : u"|") + a.name;
   }
   return names;
 }

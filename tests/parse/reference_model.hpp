@@ -14,8 +14,8 @@ namespace pelm::testing {
 class ReferenceModel {
  public:
   struct Attribute {
-    String cAttrName;
-    String cAttrValue;
+    String name;
+    String value;
     friend bool operator==(const Attribute&, const Attribute&) = default;
   };
 

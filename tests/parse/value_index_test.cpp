@@ -42,7 +42,7 @@ struct Reader {
       outcome.failure = static_cast<int>(e.kind());
     }
     for (const AttributeEntry& entry : attributes.Entries()) {
-      outcome.table.push_back(ToUtf8(entry.cAttrName) + "=" + ToUtf8(entry.cAttrValue));
+      outcome.table.push_back(ToUtf8(entry.name) + "=" + ToUtf8(entry.value));
     }
     return outcome;
   }
