@@ -1,7 +1,7 @@
 // Input: the message, split into lines at line feeds; a last line holding tabs is also read as
 // a raw query "element<TAB>attribute<TAB>value". The last bytes choose the raw range and count and
 // which nodes the derived queries start from. Checks the node table, the searches against a
-// plain scan of the table, and that the object keeps answering.
+// plain scan of the table, element text, and that the object keeps answering.
 #include "support.hpp"
 
 #include <pelmxml/component.hpp>
@@ -186,6 +186,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(xml.GetNodePointer(first, last, 1, path, u"") == k,
             "a search over a node's own range does not start with the node");
     CheckAttributes(xml, k, path);
+    // Decoding never lengthens the text, and each line end adds one LF.
+    std::size_t room = 0;
+    for (std::int32_t j = table[static_cast<std::size_t>(k)].nBegLine; j <= lineCount; ++j)
+      room += lines[static_cast<std::size_t>(j) - 1].size() + 1;
+    Require(xml.NodeText(k).size() <= room, "element text longer than the lines it is read from");
   }
 
   const String& raw = lines.back();

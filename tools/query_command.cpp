@@ -13,14 +13,14 @@ namespace {
 
 constexpr const char* kHelp =
     R"(usage: pelmxml query FILE PATTERN [--attr NAME] [--value V] [--nth N] [--within NODE]
-                     [--default D] [--names]
+                     [--default D] [--names] [--text]
 
 Parses a received message ("-": standard input) and finds the N-th node whose element path
 matches PATTERN: an exact path such as JMF.Response, or "*" and a suffix such as *Response
 (the suffix compares characters: *Name also matches A.FileName).
 
 Prints the index of the node found; with --attr and no --value, the value of that attribute;
-with --names, the node's attribute names, one per line.
+with --names, the node's attribute names, one per line; with --text, its element text.
 
   --attr NAME     only nodes that carry the attribute NAME (case counts; {name} ignores case)
   --value V       ... with the value V (plain text, entity references decoded)
@@ -28,6 +28,8 @@ with --names, the node's attribute names, one per line.
   --within NODE   search only NODE and the nodes inside it
   --default D     printed instead of the attribute value when nothing matched
   --names         print the attribute names of the node found
+  --text          print the character data directly inside the node found, references decoded,
+                  CDATA as written
 
 Exit status: 0 found, 1 nothing matched, 2 usage or input error.
 )";
@@ -41,6 +43,7 @@ struct QueryRequest {
   std::optional<std::int32_t> within;
   std::optional<pelm::String> fallback;
   bool names = false;
+  bool text = false;
 };
 
 std::optional<QueryRequest> ReadArguments(const std::vector<std::string>& argv) {
@@ -63,6 +66,8 @@ std::optional<QueryRequest> ReadArguments(const std::vector<std::string>& argv) 
       request.fallback = FromArgument(*fallback);
     } else if (args.Flag("--names")) {
       request.names = true;
+    } else if (args.Flag("--text")) {
+      request.text = true;
     } else {
       operands.push_back(args.Operand());
     }
@@ -71,6 +76,9 @@ std::optional<QueryRequest> ReadArguments(const std::vector<std::string>& argv) 
   if (request.value && !hasAttribute) args.Fail("--value needs --attr");
   if (request.names && (request.value || request.fallback)) {
     args.Fail("--names takes neither --value nor --default");
+  }
+  if (request.text && (request.names || request.fallback)) {
+    args.Fail("--text takes neither --names nor --default");
   }
   if (request.fallback && (!hasAttribute || request.value)) {
     args.Fail("--default goes with --attr and without --value");
@@ -103,7 +111,8 @@ int RunQuery(const std::vector<std::string>& argv) {
   pelm::PELMXML xml;
   ParseFile(xml, request->file);
 
-  const bool printValue = !request->attribute.empty() && !request->value && !request->names;
+  const bool printValue =
+      !request->attribute.empty() && !request->value && !request->names && !request->text;
   std::int32_t found = 0;
   std::string printed;
   ComponentStep(DisplayName(request->file), [&] {
@@ -120,6 +129,8 @@ int RunQuery(const std::vector<std::string>& argv) {
       const pelm::String value =
           xml.NodeValue(begin, end, request->nth, request->pattern, request->attribute, fallback);
       if (found > 0 || request->fallback) printed = pelm::ToUtf8(value) + "\n";
+    } else if (request->text) {
+      if (found > 0) printed = pelm::ToUtf8(xml.NodeText(found)) + "\n";
     } else if (request->names) {
       const pelm::String names =
           xml.AttributeNames(begin, end, request->nth, request->pattern, request->attribute);

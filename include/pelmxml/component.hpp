@@ -142,6 +142,14 @@ class PELMXML_API PELMXML {
   std::string MessageBytes() const;  // as UTF-8
   String MessageText() const;
 
+  // The element text of node `node`: the character data directly inside it, in document order,
+  // leaving out child elements, comments and processing instructions; references decoded as in
+  // attribute values, CDATA sections as written, each line end an LF. A node that never closed
+  // has the text up to the end of the input. Read from the input lines as they stand, like
+  // attributes. Error(Index) outside the node table, or where a line of the node is no longer
+  // in the input.
+  String NodeText(std::int32_t node) const;
+
   // Read-only views of the node table, for diagnostics; they change no state.
   std::int32_t NodeCount() const noexcept;      // nNodeCount
   std::int32_t NodeSlotCount() const noexcept;  // slots of the table, 0 while it has none

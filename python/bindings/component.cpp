@@ -319,6 +319,19 @@ Pass it on as ``begin=`` and ``end=`` to search inside the element. ``end`` is 0
 that was never closed, which makes a search run to the last node.
 )doc")
       .def(
+          "node_text",
+          [](Component& c, Int32 node) {
+            return c.Call([&](PELMXML& x) { return x.NodeText(node.value); });
+          },
+          py::arg("node"),
+          R"doc(The element text of node ``node``: the character data directly inside it (NodeText).
+
+Child elements, comments and processing instructions are left out; references are decoded as in
+attribute values, CDATA sections kept as written, and each line end is "\n". A node that never
+closed has the text up to the end of the input. Read from the input lines as they stand, like
+attributes: a node outside the table, or one whose lines are gone, raises IndexError.
+)doc")
+      .def(
           "node_count",
           [](Component& c) { return c.Call([](PELMXML& x) { return x.NodeCount(); }); },
           "The number of nodes in the table of the last parse().")

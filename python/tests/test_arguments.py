@@ -46,6 +46,8 @@ CASES = [
     ("unknown keyword", lambda x: x.find_node("*A", count=1), TypeError),
     ("node 2**31", lambda x: x.node_range(2**31), OverflowError),
     ("node str", lambda x: x.node_range("1"), TypeError),
+    ("text of node 2**31", lambda x: x.node_text(2**31), OverflowError),
+    ("text of node None", lambda x: x.node_text(None), TypeError),
     ("record 0", lambda x: x.node(0), IndexError),
     ("record past the end", lambda x: x.node(3), IndexError),
     ("nodes[2]", lambda x: x.nodes[2], IndexError),

@@ -75,6 +75,11 @@ def test_malformed_utf8_names_byte_offset_and_input_place(xml):
     assert [n.path for n in xml.nodes] == ["JMF"]  # none of the bytes' lines was added
 
 
+def test_text_of_a_node_outside_the_table(reply):
+    with pytest.raises(pelmxml.IndexError):
+        reply.node_text(99)
+
+
 def test_overflowing_template_position():
     xml = pelmxml.PELMXML()
     with pytest.raises(pelmxml.OverflowError) as raised:

@@ -33,3 +33,8 @@ def test_positions_count_16_bit_units():
     reply = parsed(['<A x="😀"><B/></A>'])
     b = reply.node(2)
     assert (b.path, b.begin_position) == ("A.B", 11)
+
+
+def test_element_text():
+    reply = parsed(["<A>x &amp; 😀<B>inner</B>", "y<!-- c --></A>", "<C>open"])
+    assert [reply.node_text(n) for n in (1, 2, 4)] == ["x & 😀\ny", "inner", "open"]

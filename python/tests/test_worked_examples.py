@@ -64,6 +64,7 @@ def test_reply_gives_the_node_table(reply):
     ]
     assert reply.node_range(2) == (2, 6)
     assert reply.node_range(4) == (4, 6)
+    assert reply.node_text(6) == "text"
 
 
 @pytest.mark.parametrize(

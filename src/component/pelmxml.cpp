@@ -2,6 +2,7 @@
 
 #include "build/template_builder.hpp"
 #include "component/state.hpp"
+#include "parse/element_text.hpp"
 #include "parse/parser.hpp"
 
 namespace pelm {
@@ -91,6 +92,10 @@ std::int32_t PELMXML::NodeCount() const noexcept { return state_->nodes.Count();
 std::int32_t PELMXML::NodeSlotCount() const noexcept { return state_->nodes.HighestSlot() + 1; }
 
 NodeEntry PELMXML::Node(std::int32_t index) const { return state_->nodes.Entry(index); }
+
+String PELMXML::NodeText(std::int32_t node) const {
+  return detail::NodeText(node, state_->nodes, state_->input, state_->textNodes);
+}
 
 void PELMXML::ForEachNode(
     const std::function<void(std::int32_t index, const NodeView& node)>& visit) const {

@@ -28,6 +28,7 @@ struct PELMXML::State {
   // What the queries worked out about the node table, to answer faster.
   detail::SuffixMatches suffixes;
   detail::ValueIndex index;
+  detail::NodeTable textNodes;  // the subtree that reading an element text scans again
 
   detail::QueryContext Queries() { return {input, nodes, attributes, suffixes, index}; }
 };

@@ -1,9 +1,11 @@
 #include "parse/parser.hpp"
 
 #include "genlib/checked.hpp"
+#include "parse/element_text.hpp"
 #include "parse/line_search.hpp"
 #include "parse/short_name_paths.hpp"
 
+#include <algorithm>
 #include <limits>
 #include <type_traits>
 #include <vector>
@@ -158,7 +160,9 @@ const Ch* LastQuote(const Ch* first, const Ch* last) {
 // whole, the values and attributes of a start tag, the inside of a comment.
 class Scanner {
  public:
-  explicit Scanner(NodeTable& nodes) : nodes_(nodes), shortNames_(nodes.Paths()) {}
+  // With `text`, the scanner also tells it the character data it passes over.
+  explicit Scanner(NodeTable& nodes, ElementText* text = nullptr)
+      : nodes_(nodes), shortNames_(nodes.Paths()), text_(text) {}
 
   // Out of line, so that the loop over the lines keeps its counters in registers.
   template <class Ch>
@@ -170,6 +174,12 @@ class Scanner {
 
   void LineEnd() {
     if (state_ == State::Name) OnNameEnd(std::u16string_view(name_));
+  }
+
+  // What a line end is to the element text: character data, CDATA, or nothing.
+  void TellLineEnd() {
+    if (state_ == State::Text || state_ == State::CData)
+      text_->LineEnd(level_, state_ == State::CData);
   }
 
  private:
@@ -265,8 +275,24 @@ class Scanner {
     if ((before & 0xFFFFFFFF) == Chars(closer, closer)) OnMarkupEnd(j, pos);
   }
 
+  // Characters between tags, all of them text, and whether a tag follows them on the line.
+  template <class Ch>
+  void OnText(const Ch* s, std::size_t n, bool tag) {
+    text_->Characters(s, n, level_);
+    if (tag) text_->Markup(level_);
+  }
+
+  // Characters of a CDATA section, up to and with its "]]>".
+  template <class Ch>
+  void OnCData(const Ch* s, std::size_t n) {
+    if (state_ == State::CData && text_ != nullptr) [[unlikely]]
+      text_->CData(s, n, level_);
+  }
+
   // The end of a comment, CDATA section, declaration or instruction.
   void OnMarkupEnd(std::int32_t j, std::int32_t pos) {
+    if (state_ == State::CData && text_ != nullptr) [[unlikely]]
+      text_->CDataEnd(level_);
     PopNode(j, pos);
     state_ = State::Text;
   }
@@ -512,6 +538,7 @@ class Scanner {
   bool inSubsetComment_ = false;
   std::int32_t tagLine_ = 0;
   std::int32_t tagPos_ = 0;
+  ElementText* text_;
 };
 
 template <class Ch>
@@ -520,6 +547,10 @@ void Scanner::ScanLine(const Ch* s, std::size_t n, std::int32_t j) {
   if (state_ != State::Text) i = Resume(s, n, i, j);
   while (i < n) {
     const Ch* lt = FindInLine(s + i, n - i, static_cast<Ch>(u'<'));
+    if (text_ != nullptr) [[unlikely]] {
+      const Ch* end = lt == nullptr ? s + n : lt;
+      OnText(s + i, static_cast<std::size_t>(end - (s + i)), lt != nullptr);
+    }
     if (lt == nullptr) return;
     i = TakeTag(s, n, static_cast<std::size_t>(lt - s), j);
     if (state_ != State::Text) i = Resume(s, n, i, j);
@@ -729,10 +760,12 @@ std::size_t Scanner::StepThroughTag(const Ch* s, std::size_t n, std::size_t i, s
 
 template <class Ch>
 std::size_t Scanner::SkipMarkupBody(const Ch* s, std::size_t n, std::size_t i, std::int32_t j) {
-  for (std::size_t from = i; from < n;) {
+  std::size_t from = i;
+  while (from < n) {
     const Ch* gt = FindInLine(s + from, n - from, static_cast<Ch>(u'>'));
     if (gt == nullptr) break;
     const auto at = static_cast<std::size_t>(gt - s);
+    OnCData(s + from, at + 1 - from);
     // The two characters before the ">", from this line or carried from the last.
     std::uint64_t before = recent_;
     for (std::size_t k = at >= i + 2 ? at - 2 : i; k < at; ++k)
@@ -741,6 +774,7 @@ std::size_t Scanner::SkipMarkupBody(const Ch* s, std::size_t n, std::size_t i, s
     if (state_ == State::Text) return at + 1;
     from = at + 1;
   }
+  OnCData(s + from, n - from);
   for (std::size_t k = n >= i + 4 ? n - 4 : i; k < n; ++k) Remember(s[k]);
   return n;
 }
@@ -783,6 +817,38 @@ void Parse(const InputLines& lines, NodeTable& nodes) {
     throw;
   }
   if (count == std::numeric_limits<std::int32_t>::max()) FailAt(count, 1, "too many input lines");
+}
+
+void ReadElementText(const InputLines& lines, const NodeRecord& node, ElementText& text,
+                     NodeTable& subtree) {
+  if (node.nBegLine < 1) return;
+  // The node's subtree is scanned afresh from its "<", where the scan was between tags.
+  subtree.Reset(0);
+  Scanner scanner(subtree, &text);
+  const std::int32_t last = node.nLastNode != 0 ? node.nEndLine : lines.Count();
+  for (std::int32_t j = node.nBegLine;; ++j) {
+    const bool first = j == node.nBegLine;
+    LineText line;
+    try {
+      line = lines.Line(j);
+    } catch (Error& error) {
+      error.AtInput(j, first ? node.nBegPos : 1);
+      throw;
+    }
+    const std::size_t skip =
+        first ? std::min(static_cast<std::size_t>(node.nBegPos - 1), line.size) : 0;
+    if (line.wide) {
+      scanner.ScanLine(line.Wide() + skip, line.size - skip, j);
+    } else {
+      scanner.ScanLine(line.Narrow() + skip, line.size - skip, j);
+    }
+    if (text.Closed() || j >= last) break;
+    scanner.TellLineEnd();
+    scanner.LineEnd();
+  }
+  // A large subtree leaves no more than one block of room behind.
+  subtree.Reset(0);
+  subtree.ReleaseSpare();
 }
 
 }  // namespace pelm::detail

@@ -21,6 +21,7 @@ struct Element {
   std::int16_t ordinal = 0;  // among the elements with the same path
   std::vector<std::pair<std::string, std::string>> attributes;
   int descendants = 0;
+  std::string text;  // the character data directly inside it
 };
 
 class Reference {
@@ -29,6 +30,7 @@ class Reference {
     XML_Parser parser = XML_ParserCreate(nullptr);
     XML_SetUserData(parser, this);
     XML_SetElementHandler(parser, &Reference::Start, &Reference::End);
+    XML_SetCharacterDataHandler(parser, &Reference::Characters);
     ok_ = XML_Parse(parser, text.data(), static_cast<int>(text.size()), 1) == XML_STATUS_OK;
     XML_ParserFree(parser);
   }
@@ -49,6 +51,11 @@ class Reference {
     self.elements_.push_back(std::move(element));
   }
   static void End(void* data, const XML_Char*) { static_cast<Reference*>(data)->open_.pop_back(); }
+  static void Characters(void* data, const XML_Char* s, int n) {
+    auto& self = *static_cast<Reference*>(data);
+    if (!self.open_.empty())
+      self.elements_[self.open_.back()].text.append(s, static_cast<std::size_t>(n));
+  }
 
   bool ok_ = false;
   std::vector<Element> elements_;
@@ -62,7 +69,7 @@ bool IsElement(const NodeEntry& node) {
 }
 
 // Every element the reference parser reports is found by its path and ordinal, with the same
-// number of elements inside it, the same attribute names and the same values.
+// number of elements inside it, the same attribute names and values, and the same text.
 void ExpectAgreement(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\n";
@@ -90,6 +97,7 @@ void ExpectAgreement(const std::vector<std::string>& lines) {
       EXPECT_EQ(ToUtf8(object.NodeValue(node, node, 1, path, FromUtf8(name))), value) << name;
     }
     EXPECT_EQ(ToUtf8(object.AttributeNames(node, node, 1, path, u"")), names);
+    EXPECT_EQ(ToUtf8(object.NodeText(node)), element.text);
   }
 }
 
@@ -167,6 +175,35 @@ class AttributeMessages {
     return value;
   }
 
+  // Character data between tags, with references, CDATA sections, comments, instructions and
+  // line ends in it.
+  void Text() {
+    static const char* const kPieces[] = {"x",
+                                          " ",
+                                          "\t",
+                                          "\r\n",
+                                          "&amp;",
+                                          "&lt;",
+                                          "&gt;",
+                                          "&quot;",
+                                          "&apos;",
+                                          "&#65;",
+                                          "&#x1F600;",
+                                          "&#13;",
+                                          "> ]",
+                                          "caf\u00e9",
+                                          "<!-- a > b -->",
+                                          "<?pi x > y?>",
+                                          "<![CDATA[<b>&amp;]]]>"};
+    for (std::size_t n = Below(5); n > 0; --n) {
+      if (OneIn(6)) {
+        Flush();
+      } else {
+        line_ += kPieces[Below(std::size(kPieces))];
+      }
+    }
+  }
+
   // Written as a start tag and an end tag, so that a ">" in a value may stand in it.
   void Element(int depth) {
     const std::string name = "e" + std::to_string(Below(3));
@@ -185,8 +222,12 @@ class AttributeMessages {
       Separator();
     }
     line_ += ">";
+    Text();
     if (depth < 3) {
-      for (std::size_t n = Below(3); n > 0; --n) Element(depth + 1);
+      for (std::size_t n = Below(3); n > 0; --n) {
+        Element(depth + 1);
+        Text();
+      }
     }
     line_ += "</" + name + ">";
     if (OneIn(2)) Flush();

@@ -125,6 +125,8 @@ class PELMXML:
         """The names of the attributes of the node found, in order (AttributeNames)."""
     def node_range(self, node: int) -> Tuple[int, int]:
         """The node range (begin, end) of a node and everything inside it (GetNodeBegEnd)."""
+    def node_text(self, node: int) -> str:
+        """The element text of node `node`: the character data directly inside it (NodeText)."""
     def node_count(self) -> int:
         """The number of nodes in the table of the last parse()."""
     def node(self, index: int) -> Node:
