@@ -1,6 +1,6 @@
 #include <pelmxml/pelmxml.hpp>
 
-#include "build/keyword_table.hpp"
+#include "compose/keyword_table.hpp"
 
 #include <gtest/gtest.h>
 
