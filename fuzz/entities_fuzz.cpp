@@ -2,7 +2,7 @@
 // gives it back, and decoding, which never fails, never makes a text longer.
 #include "support.hpp"
 
-#include "build/entities.hpp"
+#include "compose/entities.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace pelm;

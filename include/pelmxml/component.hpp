@@ -2,6 +2,7 @@
 
 #include <pelmxml/clock.hpp>
 #include <pelmxml/export.hpp>
+#include <pelmxml/node_entry.hpp>
 #include <pelmxml/string_array.hpp>
 #include <pelmxml/text.hpp>
 #include <pelmxml/variant.hpp>
@@ -13,19 +14,6 @@
 #include <string_view>
 
 namespace pelm {
-
-// One record of the node table, as the read-only view hands it out.
-struct NodeEntry {
-  String cPath;
-  String cMarker;
-  std::int16_t nLevel = 0;
-  std::int32_t nLastNode = 0;
-  std::int32_t nBegLine = 0;
-  std::int32_t nBegPos = 0;
-  std::int32_t nEndLine = 0;
-  std::int32_t nEndPos = 0;
-  friend bool operator==(const NodeEntry&, const NodeEntry&) = default;
-};
 
 // One node as ForEachNode hands it out; the texts stay valid during that call only.
 struct NodeView {

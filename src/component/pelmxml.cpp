@@ -1,7 +1,7 @@
 #include <pelmxml/component.hpp>
 
-#include "build/template_builder.hpp"
 #include "component/state.hpp"
+#include "compose/template_builder.hpp"
 #include "parse/element_text.hpp"
 #include "parse/parser.hpp"
 

@@ -2,8 +2,8 @@
 
 #include <pelmxml/component.hpp>
 
-#include "build/keyword_table.hpp"
-#include "build/output_store.hpp"
+#include "compose/keyword_table.hpp"
+#include "compose/output_store.hpp"
 #include "parse/attribute_table.hpp"
 #include "parse/input_lines.hpp"
 #include "parse/node_query.hpp"

@@ -1,6 +1,6 @@
 #include "parse/attribute_table.hpp"
 
-#include "build/entities.hpp"
+#include "compose/entities.hpp"
 #include "genlib/checked.hpp"
 #include "genlib/letter_case.hpp"
 

@@ -1,6 +1,6 @@
 #include "parse/element_text.hpp"
 
-#include "build/entities.hpp"
+#include "compose/entities.hpp"
 #include "parse/parser.hpp"
 
 namespace pelm::detail {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <pelmxml/component.hpp>
+#include <pelmxml/node_entry.hpp>
 
 #include "genlib/checked.hpp"
 #include "parse/block_array.hpp"

@@ -1,6 +1,6 @@
 #include <pelmxml/pelmxml.hpp>
 
-#include "build/keyword_table.hpp"
+#include "compose/keyword_table.hpp"
 
 #include <gtest/gtest.h>
 
@@ -326,8 +326,9 @@ TEST(AllocationSweep, ParseAndRepeatedQueries) {
   message.push_back(u"            Type=\"Status\">");
   for (int i = 1; i <= 40; ++i) {
     message.push_back(u"    <Item ID=\"k" + testing::Number(i) + u"\" Name=\"n" +
-                      testing::Number(i % 7) + u"\" Note=\"a &amp; b\"><Limit Low=\"&lt;" +
-                      testing::Number(i) + u"\"/></Item>");
+                      testing::Number(i % 7) + u"\" Note=\"a &amp; b\">text &lt;" +
+                      testing::Number(i) + u"<Limit Low=\"&lt;" + testing::Number(i) +
+                      u"\"/> more</Item>");
   }
   message.push_back(u"  </Response>");
   message.push_back(u"</JMF>");
@@ -368,6 +369,8 @@ TEST(AllocationSweep, ParseAndRepeatedQueries) {
   steps.push_back(Do("NodeValue default", [](PELMXML& x) {
     return Result{x.NodeValue(0, 0, 1, u"*Item", u"Colour", Variant(u"none"))};
   }));
+  steps.push_back(Do("NodeText", [](PELMXML& x) { return Result{x.NodeText(5)}; }));
+  steps.push_back(Do("NodeText of the root", [](PELMXML& x) { return Result{x.NodeText(2)}; }));
   steps.push_back(Do("AttributeNames", [](PELMXML& x) {
     return Result{x.AttributeNames(0, 0, 1, u"JMF.Response", u"")};
   }));

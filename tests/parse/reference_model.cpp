@@ -1,6 +1,6 @@
 #include "parse/reference_model.hpp"
 
-#include "build/entities.hpp"
+#include "compose/entities.hpp"
 #include "genlib/letter_case.hpp"
 #include "support/model_arithmetic.hpp"
 #include "support/number.hpp"

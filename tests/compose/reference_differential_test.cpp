@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "build/entities.hpp"
-#include "build/keyword_table.hpp"
-#include "build/output_store.hpp"
-#include "build/reference_model.hpp"
-#include "build/template_builder.hpp"
 #include "component/dispatch.hpp"
+#include "compose/entities.hpp"
+#include "compose/keyword_table.hpp"
+#include "compose/output_store.hpp"
+#include "compose/reference_model.hpp"
+#include "compose/template_builder.hpp"
 #include "support/differential_session.hpp"
 #include "support/fixed_clock.hpp"
 #include "support/outcome.hpp"

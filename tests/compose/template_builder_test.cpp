@@ -1,4 +1,4 @@
-#include "build/template_builder.hpp"
+#include "compose/template_builder.hpp"
 
 #include <gtest/gtest.h>
 

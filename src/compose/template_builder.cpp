@@ -1,9 +1,9 @@
-#include "build/template_builder.hpp"
+#include "compose/template_builder.hpp"
 
 #include <pelmxml/genlib.hpp>
 #include <pelmxml/template_line.hpp>
 
-#include "build/entities.hpp"
+#include "compose/entities.hpp"
 #include "genlib/char_search.hpp"
 #include "genlib/checked.hpp"
 #include "genlib/letter_case.hpp"

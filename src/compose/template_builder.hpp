@@ -5,8 +5,8 @@
 #include <pelmxml/text.hpp>
 #include <pelmxml/variant.hpp>
 
-#include "build/keyword_table.hpp"
-#include "build/output_store.hpp"
+#include "compose/keyword_table.hpp"
+#include "compose/output_store.hpp"
 
 #include <string_view>
 

@@ -1,4 +1,4 @@
-#include "build/output_store.hpp"
+#include "compose/output_store.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "build/entities.hpp"
+#include "compose/entities.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "build/keyword_table.hpp"
+#include "compose/keyword_table.hpp"
 
 #include "genlib/char_search.hpp"
 #include "genlib/checked.hpp"

@@ -1,4 +1,4 @@
-#include "build/reference_model.hpp"
+#include "compose/reference_model.hpp"
 
 #include "support/model_arithmetic.hpp"
 

@@ -1,4 +1,4 @@
-#include "build/keyword_table.hpp"
+#include "compose/keyword_table.hpp"
 
 #include <pelmxml/genlib.hpp>
 
