@@ -592,8 +592,9 @@ std::size_t Scanner::TakeTag(const Ch* s, std::size_t n, std::size_t i, std::int
     OnNameGreater(name, j, Position(end));
     return end + 1;
   }
+  // The white space after the name is not remembered: in a start tag's body only a "/" before
+  // its ">" is looked back for, and nothing there looks further back than the body.
   OnNameEnd(name);
-  Remember(stop);
   return SkipTagBody(s, n, end + 1, j, i + 1);
 #else
   return ToGeneralPath(i);
