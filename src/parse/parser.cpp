@@ -30,7 +30,9 @@ constexpr ShortName kCommentName = MakeShortName(kCommentPiece);
 }
 
 constexpr bool IsWhite(std::int32_t c) {
-  return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+  // one bit of a word for each of the four, so that the test does not branch
+  constexpr std::uint64_t kWhite = 1ull << u' ' | 1ull << u'\t' | 1ull << u'\r' | 1ull << u'\n';
+  return static_cast<std::uint32_t>(c) <= u' ' && (kWhite >> c & 1) != 0;
 }
 
 // The last character in [first, last) that is not a space, or `otherwise`.
