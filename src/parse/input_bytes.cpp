@@ -48,7 +48,7 @@ std::size_t InputLines::AddLines(std::string_view text, std::int64_t offset, boo
     if (ended && length > 0 && line[length - 1] == '\r') --length;
     Increment(count, "too many input lines");
     if (end.ascii) [[likely]] {
-      StoreAscii(line, length);
+      StoreAscii(line, length, size - start);
     } else {
       std::size_t malformed = kWellFormed;
       decoded.resize(length);
@@ -67,12 +67,20 @@ std::size_t InputLines::AddLines(std::string_view text, std::int64_t offset, boo
   return start;
 }
 
-// ASCII is the same text in one byte a character, so the line is stored as received.
-void InputLines::StoreAscii(const unsigned char* bytes, std::size_t size) {
+// ASCII is the same text in one byte a character, so the line is stored as received. A usual
+// line is copied as a fixed 128 bytes where the message has that many left: a copy of the exact
+// size branches on it, and the lengths of lines keep that branch mispredicted.
+void InputLines::StoreAscii(const unsigned char* bytes, std::size_t size, std::size_t readable) {
   StoredLine line{nullptr, size};
   if (size != 0) {
-    auto* narrow = static_cast<unsigned char*>(Allocate(size));
-    std::memcpy(narrow, bytes, size);
+    constexpr std::size_t kFixedCopy = 128;
+    const bool fixed = size <= kFixedCopy && readable >= kFixedCopy;
+    auto* narrow = static_cast<unsigned char*>(Allocate(size, fixed ? kFixedCopy : 0));
+    if (fixed) [[likely]] {
+      std::memcpy(narrow, bytes, kFixedCopy);
+    } else {
+      std::memcpy(narrow, bytes, size);
+    }
     std::memset(narrow + size, 0, LineText::kReadAhead);
     line.data = narrow;
   }

@@ -5,6 +5,7 @@
 #include "genlib/checked.hpp"
 #include "parse/block_array.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -89,11 +90,13 @@ class InputLines {
   }
 
  private:
-  // Room for `bytes` bytes and the read-ahead after them.
-  void* Allocate(std::size_t bytes) {
+  // Room for `bytes` bytes and the read-ahead after them, and for writing `written` bytes from
+  // the start; what lies past the read-ahead belongs to the next line, which writes over it.
+  void* Allocate(std::size_t bytes, std::size_t written = 0) {
     const std::size_t units = (bytes + 1) / 2;
-    if (room_ < units + kReadAheadUnits) [[unlikely]]
-      AddBlock(units);
+    const std::size_t needed = std::max(units, (written + 1) / 2);
+    if (room_ < needed + kReadAheadUnits) [[unlikely]]
+      AddBlock(needed);
     void* storage = next_;
     next_ += units;
     room_ -= units;
@@ -107,7 +110,7 @@ class InputLines {
   void AddBlock(std::size_t units);
   // Stores a line of the counted lines, without counting it.
   void Store(std::u16string_view cData);
-  void StoreAscii(const unsigned char* bytes, std::size_t size);
+  void StoreAscii(const unsigned char* bytes, std::size_t size, std::size_t readable);
 
   // A line as stored: its text and its length, the top bit telling 16-bit text.
   struct StoredLine {
