@@ -5,6 +5,7 @@
 
 #include "parse/markup_generator.hpp"
 #include "parse/message_generator.hpp"
+#include "parse/random_lines.hpp"
 
 #include <map>
 #include <random>
@@ -110,9 +111,9 @@ TEST(ExpatDifferential, ElementsPathsAndAttributesAgree) {
 }
 
 // Start tags written with all the white space and references that XML allows in them.
-class AttributeMessages {
+class AttributeMessages : testing::RandomLines {
  public:
-  explicit AttributeMessages(std::uint32_t seed) : random_(seed) {}
+  explicit AttributeMessages(std::uint32_t seed) : RandomLines(seed) {}
 
   // A message of elements; `filler` lines of text come first, so that the elements stand on the
   // lines after them.
@@ -127,13 +128,6 @@ class AttributeMessages {
   }
 
  private:
-  std::size_t Below(std::size_t n) { return random_() % n; }
-  bool OneIn(std::size_t n) { return Below(n) == 0; }
-  void Flush() {
-    lines_.push_back(line_);
-    line_.clear();
-  }
-
   // White space between attributes: spaces, tabs, CR, LF and line ends.
   void Separator() {
     for (std::size_t n = 1 + Below(2); n > 0; --n) {
@@ -232,10 +226,6 @@ class AttributeMessages {
     line_ += "</" + name + ">";
     if (OneIn(2)) Flush();
   }
-
-  std::mt19937 random_;
-  std::vector<std::string> lines_;
-  std::string line_;
 };
 
 TEST(ExpatDifferential, AttributeValuesAgree) {

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "parse/random_lines.hpp"
+
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -11,9 +12,9 @@ namespace pelm::testing {
 // does: comments, CDATA sections, instructions and a document type declaration whose text holds
 // "<" and ">", quoted values holding ">" and "/>", names with dots, and tabs, CR, LF and line
 // ends after names and between attributes.
-class MarkupGenerator {
+class MarkupGenerator : RandomLines {
  public:
-  explicit MarkupGenerator(std::uint32_t seed) : random_(seed) {}
+  explicit MarkupGenerator(std::uint32_t seed) : RandomLines(seed) {}
 
   // `filler` lines of text stand before the root's last child, so that it lies beyond them.
   std::vector<std::string> Message(std::size_t filler = 0) {
@@ -37,13 +38,6 @@ class MarkupGenerator {
   }
 
  private:
-  std::size_t Below(std::size_t n) { return random_() % n; }
-  bool OneIn(std::size_t n) { return Below(n) == 0; }
-  void Flush() {
-    lines_.push_back(line_);
-    line_.clear();
-  }
-
   void Doctype() {
     line_ += "<!DOCTYPE Root [";
     if (OneIn(2)) Flush();
@@ -133,10 +127,6 @@ class MarkupGenerator {
     if (OneIn(4)) White();
     line_ += ">";
   }
-
-  std::mt19937 random_;
-  std::vector<std::string> lines_;
-  std::string line_;
 };
 
 }  // namespace pelm::testing
