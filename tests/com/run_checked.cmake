@@ -1,21 +1,7 @@
 # Runs a test program given after "--" and checks its exit status and its closing line
 # "N passed, N failed": Wine's script host exits with 0 even when a script stops on an error.
-set(command)
-set(take OFF)
-foreach(i RANGE 1 ${CMAKE_ARGC})
-  if(take AND DEFINED CMAKE_ARGV${i})
-    list(APPEND command "${CMAKE_ARGV${i}}")
-  elseif("${CMAKE_ARGV${i}}" STREQUAL "--")
-    set(take ON)
-  endif()
-endforeach()
-
-execute_process(COMMAND ${command} OUTPUT_VARIABLE output ERROR_VARIABLE errors
-                RESULT_VARIABLE status)
-message("${output}${errors}")
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "exit status ${status}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/run_command.cmake)
+run_command(output)
 string(REGEX REPLACE "[\r\n]+$" "" output "${output}")
 if(NOT output MATCHES "(^|\n)([0-9]+) passed, ([0-9]+) failed\r?$")
   message(FATAL_ERROR "no closing line \"N passed, N failed\"")

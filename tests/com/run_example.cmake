@@ -1,23 +1,9 @@
 # Runs the example client given after "--" and checks its exit status, its output against
 # EXPECTED_OUTPUT and the query file it wrote, QUERY, against EXPECTED_QUERY, with the time stamps
 # left out: Wine's script host exits with 0 even when a script stops on an error.
-set(command)
-set(take OFF)
-foreach(i RANGE 1 ${CMAKE_ARGC})
-  if(take AND DEFINED CMAKE_ARGV${i})
-    list(APPEND command "${CMAKE_ARGV${i}}")
-  elseif("${CMAKE_ARGV${i}}" STREQUAL "--")
-    set(take ON)
-  endif()
-endforeach()
-
+include(${CMAKE_CURRENT_LIST_DIR}/run_command.cmake)
 file(REMOVE ${QUERY})
-execute_process(COMMAND ${command} OUTPUT_VARIABLE output ERROR_VARIABLE errors
-                RESULT_VARIABLE status)
-message("${output}${errors}")
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "exit status ${status}")
-endif()
+run_command(output)
 
 function(read_text out path)
   file(READ ${path} text)

@@ -1,0 +1,20 @@
+# run_command(output) runs the command given after "--" to the script that includes this, prints
+# what it wrote and fails on a non-zero exit status; `output` takes what it wrote to stdout.
+function(run_command output)
+  set(command)
+  set(take OFF)
+  foreach(i RANGE 1 ${CMAKE_ARGC})
+    if(take AND DEFINED CMAKE_ARGV${i})
+      list(APPEND command "${CMAKE_ARGV${i}}")
+    elseif("${CMAKE_ARGV${i}}" STREQUAL "--")
+      set(take ON)
+    endif()
+  endforeach()
+  execute_process(COMMAND ${command} OUTPUT_VARIABLE out ERROR_VARIABLE errors
+                  RESULT_VARIABLE status)
+  message("${out}${errors}")
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "exit status ${status}")
+  endif()
+  set(${output} "${out}" PARENT_SCOPE)
+endfunction()
