@@ -128,6 +128,45 @@ std::size_t DecodeUtf8(const unsigned char* bytes, std::size_t size, char16_t* o
   return static_cast<std::size_t>(dst - out);
 }
 
+bool DecodeUtf8Narrow(const unsigned char* bytes, std::size_t size, unsigned char* out,
+                      std::size_t& written) {
+  std::size_t i = 0;
+  std::size_t o = 0;
+  while (i < size) {
+#if defined(__SSE2__)
+    // ASCII a block at a time; the block is stored whole, and what follows its first byte that
+    // is not ASCII is written again.
+    while (size - i >= 16) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o), block);
+      const auto high = static_cast<unsigned>(_mm_movemask_epi8(block));
+      if (high != 0) {
+        const auto run = static_cast<std::size_t>(__builtin_ctz(high));
+        i += run;
+        o += run;
+        break;
+      }
+      i += 16;
+      o += 16;
+    }
+    if (i == size) break;
+#endif
+    const unsigned char lead = bytes[i];
+    if (lead < 0x80) {
+      out[o++] = lead;
+      ++i;
+      continue;
+    }
+    // C2 and C3 lead the two-byte forms of U+0080 to U+00FF, none of them overlong.
+    if ((lead != 0xC2 && lead != 0xC3) || size - i < 2 || (bytes[i + 1] & 0xC0) != 0x80)
+      return false;
+    out[o++] = static_cast<unsigned char>((lead & 0x03) << 6 | (bytes[i + 1] & 0x3F));
+    i += 2;
+  }
+  written = o;
+  return true;
+}
+
 void AppendUtf8(std::u16string_view text, std::string& out) {
   const std::size_t size = text.size();
   for (std::size_t i = 0; i < size; ++i) {

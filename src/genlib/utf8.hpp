@@ -14,6 +14,13 @@ inline constexpr std::size_t kWellFormed = static_cast<std::size_t>(-1);
 std::size_t DecodeUtf8(const unsigned char* bytes, std::size_t size, char16_t* out,
                        std::size_t& malformed);
 
+// Decodes UTF-8 whose characters all fit 8 bits with one byte a character, the way most lines
+// that are not ASCII come: into out, which has room for one byte a byte, setting `written`.
+// False at the first byte of another character or of malformed UTF-8, which DecodeUtf8 then
+// takes; what was written is then of no use.
+bool DecodeUtf8Narrow(const unsigned char* bytes, std::size_t size, unsigned char* out,
+                      std::size_t& written);
+
 // Appends the text as UTF-8; an unpaired surrogate becomes U+FFFD.
 void AppendUtf8(std::u16string_view text, std::string& out);
 

@@ -3,9 +3,13 @@
 
 #include "genlib/checked.hpp"
 #include "genlib/utf8.hpp"
-#include "parse/line_end.hpp"
+#include "parse/line_chunk.hpp"
 
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace pelm::detail {
 namespace {
@@ -18,6 +22,28 @@ std::int32_t PositionOf(const unsigned char* bytes, std::size_t offset) noexcept
     if ((bytes[i] & 0xC0) != 0x80) units += bytes[i] >= 0xF0 ? 2 : 1;
   }
   return units + 1;
+}
+
+// A copy in blocks of 64 bytes: glibc copies runs of a few kilobytes with "rep movsb", after
+// which the lines that are decoded wait.
+void CopyRun(unsigned char* out, const unsigned char* bytes, std::size_t size) noexcept {
+  std::size_t k = 0;
+#if defined(__SSE2__)
+  for (; size - k >= 64; k += 64) {
+    const auto load = [&](std::size_t at) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + k + at));
+    };
+    const __m128i a = load(0);
+    const __m128i b = load(16);
+    const __m128i c = load(32);
+    const __m128i d = load(48);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), a);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k + 16), b);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k + 32), c);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k + 48), d);
+  }
+#endif
+  std::memcpy(out + k, bytes + k, size - k);
 }
 
 }  // namespace
@@ -33,58 +59,113 @@ void InputLines::AddInputBytes(std::string_view utf8) {
   }
 }
 
+// ASCII is the same text in one byte a character, so an ASCII line is stored as received: the
+// lines between two that are not ASCII are copied together, and each is stored as its place in
+// that copy, whose next bytes are its read-ahead. A run is copied once a few kilobytes of it are
+// found, while they are still near. The other lines are decoded and stored one by one.
 std::size_t InputLines::AddLines(std::string_view text, std::int64_t offset, bool last) {
+  constexpr std::size_t kChunk = ChunkMarks::kBytes;
+  constexpr std::size_t kCopyAfter = std::size_t{8} << 10;
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t size = text.size();
-  std::int32_t count = Count();
-  String decoded;
-  std::size_t start = 0;
-  while (start < size) {
-    const LineEnd end = FindLineEnd(bytes + start, size - start);
-    const bool ended = end.length < size - start;
-    if (!ended && !last) break;
-    const unsigned char* line = bytes + start;
-    std::size_t length = end.length;
-    if (ended && length > 0 && line[length - 1] == '\r') --length;
+  const std::int32_t before = Count();
+  std::int32_t count = before;
+  String decoded;                 // the room to decode in, kept from line to line
+  std::size_t start = 0;          // of the line not yet ended
+  bool startNonAscii = false;     // whether it has a byte that is not ASCII in the chunks so far
+  std::size_t runStart = 0;       // of the ASCII lines not yet copied
+  unsigned char* copy = nullptr;  // where they go
+  std::size_t runLimit = 0;       // how far they may reach and their copy still fit there
+  // A run from `from` whose first line takes `atLeast` bytes.
+  const auto beginRun = [&](std::size_t from, std::size_t atLeast) {
+    const std::size_t units = (atLeast + 1) / 2 + 1;
+    if (room_ < units + kReadAheadUnits) AddBlock(units);
+    runStart = from;
+    copy = reinterpret_cast<unsigned char*>(next_);
+    runLimit = from + room_ * 2 - LineText::kReadAhead - 1;
+  };
+  const auto copyRun = [&](std::size_t end) {
+    if (end == runStart) return;
+    auto* stored = static_cast<unsigned char*>(Allocate(end - runStart));
+    CopyRun(stored, bytes + runStart, end - runStart);
+    std::memset(stored + (end - runStart), 0, LineText::kReadAhead);
+  };
+  // The line from `start` of `length` bytes, the next line beginning at `next`.
+  const auto addLine = [&](std::size_t length, std::size_t next, bool ascii) {
     Increment(count, "too many input lines");
-    if (end.ascii) [[likely]] {
-      StoreAscii(line, length, size - start);
-    } else {
-      std::size_t malformed = kWellFormed;
-      decoded.resize(length);
-      decoded.resize(DecodeUtf8(line, length, decoded.data(), malformed));
-      if (malformed != kWellFormed) {
-        throw Error(ErrorKind::Conversion, "malformed UTF-8")
-            .AtInput(count, PositionOf(line, malformed))
-            .AtByteOffset(offset + static_cast<std::int64_t>(start + malformed));
+    if (ascii) [[likely]] {
+      if (next > runLimit) [[unlikely]] {
+        copyRun(start);
+        beginRun(start, next - start);
       }
-      Store(decoded);
+      lines_.push_back({copy + (start - runStart), length});
+    } else {
+      copyRun(start);
+      StoreDecoded(bytes + start, length, count, offset + static_cast<std::int64_t>(start),
+                   decoded);
+      beginRun(next, 0);
     }
-    hasSlots_ = true;
-    start += end.length + (ended ? 1 : 0);
+    start = next;
+  };
+  const auto takeChunk = [&](const ChunkMarks& marks, std::size_t at) {
+    std::uint64_t nonAscii = marks.nonAscii;
+    for (std::uint64_t ends = marks.lineEnds; ends != 0; ends &= ends - 1) {
+      const std::uint64_t upToEnd = ends ^ (ends - 1);
+      const std::size_t end = at + static_cast<std::size_t>(__builtin_ctzll(ends));
+      const bool ascii = !startNonAscii && (nonAscii & upToEnd) == 0;
+      nonAscii &= ~upToEnd;
+      startNonAscii = false;
+      std::size_t length = end - start;
+      if (length > 0 && bytes[end - 1] == '\r') --length;
+      addLine(length, end + 1, ascii);
+    }
+    startNonAscii = startNonAscii || nonAscii != 0;
+  };
+  beginRun(0, 0);
+  std::size_t at = 0;
+  for (; size - at >= kChunk; at += kChunk) {
+    takeChunk(MarkChunk(bytes + at), at);
+    if (start - runStart >= kCopyAfter) {
+      copyRun(start);
+      beginRun(start, 0);
+    }
   }
+  if (at < size) {
+    unsigned char tail[kChunk] = {};
+    std::memcpy(tail, bytes + at, size - at);
+    takeChunk(MarkChunk(tail), at);
+  }
+  // An unended final line keeps a CR at its end.
+  if (last && start < size) addLine(size - start, size, !startNonAscii);
+  copyRun(start);
+  if (count != before) hasSlots_ = true;
   ++generation_;
   return start;
 }
 
-// ASCII is the same text in one byte a character, so the line is stored as received. A usual
-// line is copied as a fixed 128 bytes where the message has that many left: a copy of the exact
-// size branches on it, and the lengths of lines keep that branch mispredicted.
-void InputLines::StoreAscii(const unsigned char* bytes, std::size_t size, std::size_t readable) {
-  StoredLine line{nullptr, size};
-  if (size != 0) {
-    constexpr std::size_t kFixedCopy = 128;
-    const bool fixed = size <= kFixedCopy && readable >= kFixedCopy;
-    auto* narrow = static_cast<unsigned char*>(Allocate(size, fixed ? kFixedCopy : 0));
-    if (fixed) [[likely]] {
-      std::memcpy(narrow, bytes, kFixedCopy);
-    } else {
-      std::memcpy(narrow, bytes, size);
-    }
-    std::memset(narrow + size, 0, LineText::kReadAhead);
-    line.data = narrow;
+void InputLines::StoreDecoded(const unsigned char* line, std::size_t length, std::int32_t number,
+                              std::int64_t offset, String& decoded) {
+  // Most such lines have only 8-bit characters, which are decoded straight into their room, as
+  // Store would keep them.
+  auto* narrow = static_cast<unsigned char*>(Allocate(length));
+  std::size_t units = 0;
+  const bool fits = DecodeUtf8Narrow(line, length, narrow, units);
+  GiveBack(length);
+  if (fits) {
+    Allocate(units);  // the same room, which held `length` bytes
+    std::memset(narrow + units, 0, LineText::kReadAhead);
+    lines_.push_back({narrow, units});
+    return;
   }
-  lines_.push_back(line);
+  std::size_t malformed = kWellFormed;
+  decoded.resize(length);
+  decoded.resize(DecodeUtf8(line, length, decoded.data(), malformed));
+  if (malformed != kWellFormed) {
+    throw Error(ErrorKind::Conversion, "malformed UTF-8")
+        .AtInput(number, PositionOf(line, malformed))
+        .AtByteOffset(offset + static_cast<std::int64_t>(malformed));
+  }
+  Store(decoded);
 }
 
 void InputLines::Restore(const Mark& mark) noexcept {

@@ -1,7 +1,11 @@
 #include <pelmxml/error.hpp>
 #include <pelmxml/text.hpp>
 
+#include "genlib/utf8.hpp"
+
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace pelm {
 namespace {
@@ -82,6 +86,43 @@ TEST(Text, OneNonAsciiByteAtEveryPositionOfBlockSizedTexts) {
       }
     }
   }
+}
+
+// The narrow decoder takes what fits 8 bits and leaves all else to the general one; what it takes
+// decodes as the general one decodes it, at every place against its blocks of 16.
+TEST(Text, NarrowDecodingTakesOnlyEightBitCharacters) {
+  const auto narrow = [](const std::string& utf8) -> std::optional<String> {
+    std::string out(utf8.size() + 16, '\0');
+    std::size_t written = 0;
+    if (!detail::DecodeUtf8Narrow(reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size(),
+                                  reinterpret_cast<unsigned char*>(out.data()), written)) {
+      return std::nullopt;
+    }
+    const auto* units = reinterpret_cast<const unsigned char*>(out.data());
+    return String(units, units + written);
+  };
+  struct Case {
+    const char* odd;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"\xC2\x80", true},  {"\xC3\xBF", true},      {"\xC3\xA9\xC3\xA9", true},
+      {"\xC4\x80", false}, {"\xE2\x82\xAC", false}, {"\xF0\x9F\x98\x80", false},
+      {"\xC1\xBF", false}, {"\xC3", false},         {"\xC3(", false},
+      {"\x80", false},     {"\xFF", false},
+  };
+  for (std::size_t at = 0; at <= 40; ++at) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(at) + " bytes before " + std::to_string(c.odd[0] & 0xFF));
+      const std::string utf8 = std::string(at, 'a') + c.odd + std::string(40 - at, 'z');
+      const std::optional<String> got = narrow(utf8);
+      ASSERT_EQ(got.has_value(), c.taken);
+      if (c.taken) {
+        EXPECT_EQ(*got, FromUtf8(utf8));
+      }
+    }
+  }
+  EXPECT_EQ(narrow(""), String());
 }
 
 TEST(Text, UnpairedSurrogatesBecomeReplacementCharacters) {

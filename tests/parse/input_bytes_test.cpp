@@ -1,5 +1,5 @@
 #include "parse/input_lines.hpp"
-#include "parse/line_end.hpp"
+#include "parse/line_chunk.hpp"
 
 #include <pelmxml/pelmxml.hpp>
 
@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -102,10 +103,10 @@ TEST(InputBytes, OddInputs) {
   }
 }
 
-// The line end is found a block of 16 bytes at a time: CR LF split over two blocks, and a line
-// end or a non-ASCII character at every place of lines around the block sizes.
+// Line ends are found a chunk of 64 bytes at a time: CR LF split over two chunks, and a line
+// end or a non-ASCII character at every place of lines around one and two chunks.
 TEST(InputBytes, LineEndsAndCharactersAtEveryPlace) {
-  for (std::size_t size = 0; size <= 50; ++size) {
+  for (std::size_t size = 0; size <= 140; size += size < 70 || size >= 124 ? 1 : 54) {
     for (std::size_t at = 0; at < size; ++at) {
       for (const char* odd : {"\r", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9D\x84\x9E"}) {
         SCOPED_TRACE(std::to_string(size) + " bytes, odd at " + std::to_string(at));
@@ -123,31 +124,55 @@ TEST(InputBytes, LineEndsAndCharactersAtEveryPlace) {
   }
 }
 
-TEST(InputBytes, BothLineEndSearchesAgree) {
-  std::string text(200, 'x');
-  for (std::size_t lf = 0; lf <= text.size(); lf += 7) {
-    for (std::size_t high = 0; high <= text.size(); high += 5) {
-      std::string probe = text;
-      if (high < probe.size()) probe[high] = '\xC3';
-      if (lf < probe.size()) probe[lf] = '\n';
-      const auto* bytes = reinterpret_cast<const unsigned char*>(probe.data());
-      const std::size_t length = std::min(lf, probe.size());
-      const bool ascii = !(high < length && high != lf);
-      for (std::size_t from : {std::size_t{0}, std::size_t{3}}) {
-        if (from > length) continue;
-        SCOPED_TRACE("LF at " + std::to_string(lf) + ", high byte at " + std::to_string(high) +
-                     ", from " + std::to_string(from));
-        const bool ascii_after = !(high < length && high >= from && high != lf);
-        const LineEnd portable = FindLineEndPortable(bytes + from, probe.size() - from);
-        EXPECT_EQ(portable.length, length - from);
-        EXPECT_EQ(portable.ascii, from == 0 ? ascii : ascii_after);
-#if defined(__SSE2__)
-        const LineEnd vector = FindLineEndSse2(bytes + from, probe.size() - from);
-        EXPECT_EQ(vector.length, portable.length);
-        EXPECT_EQ(vector.ascii, portable.ascii);
-#endif
-      }
+// ASCII lines are stored as places in copies of their runs: runs of many kilobytes, runs broken by
+// lines that are not ASCII, and lines longer than the largest block of the store.
+TEST(InputBytes, LongRunsAndLongLinesEqualTheirLinesAddedOneByOne) {
+  std::mt19937 random(11);
+  std::vector<std::string> lines;
+  std::size_t total = 0;
+  while (total < (std::size_t{6} << 20)) {
+    const unsigned kind = random() % 1000;
+    std::string line;
+    if (kind == 0) {
+      line = std::string((std::size_t{3} << 20) + random() % 100, 'w');
+    } else {
+      line = std::string(random() % 200, static_cast<char>('a' + random() % 26));
+      if (kind < 30 && !line.empty()) line.replace(random() % line.size(), 1, "\xE2\x82\xAC");
+      if (kind >= 30 && kind < 60) line += "\xC3\xA9";
     }
+    total += line.size() + 1;
+    lines.push_back(std::move(line));
+  }
+  InputLines store;
+  store.AddInputBytes(Joined(lines, "\n"));
+  EXPECT_TRUE(SameLines(store, PerLine(lines)));
+}
+
+TEST(InputBytes, BothChunkMarkingsAgree) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 2000; ++round) {
+    unsigned char chunk[ChunkMarks::kBytes];
+    // Mostly a few kinds of byte, so that LFs and high bytes stand at many places together.
+    for (unsigned char& byte : chunk) {
+      const unsigned kind = random() % 4;
+      byte = static_cast<unsigned char>(kind == 0   ? '\n'
+                                        : kind == 1 ? 0x80 + random() % 128
+                                                    : random() % 128);
+    }
+    std::uint64_t ends = 0;
+    std::uint64_t high = 0;
+    for (std::size_t k = 0; k < ChunkMarks::kBytes; ++k) {
+      ends |= std::uint64_t{chunk[k] == '\n'} << k;
+      high |= std::uint64_t{chunk[k] >= 0x80} << k;
+    }
+    const ChunkMarks portable = MarkChunkPortable(chunk);
+    ASSERT_EQ(portable.lineEnds, ends);
+    ASSERT_EQ(portable.nonAscii, high);
+#if defined(__SSE2__)
+    const ChunkMarks vector = MarkChunkSse2(chunk);
+    ASSERT_EQ(vector.lineEnds, ends);
+    ASSERT_EQ(vector.nonAscii, high);
+#endif
   }
 }
 
