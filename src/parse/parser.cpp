@@ -547,15 +547,27 @@ template <class Ch>
 void Scanner::ScanLine(const Ch* s, std::size_t n, std::int32_t j) {
   std::size_t i = 0;
   if (state_ != State::Text) i = Resume(s, n, i, j);
+  // From a line's second tag on, more are likely to follow: the next "<" is looked for from the
+  // tag's own, so that the search need not wait for the end of the tag. It is the next tag's
+  // unless the tag reaches past it.
+  bool ahead = false;
   while (i < n) {
     const Ch* lt = FindInLine(s + i, n - i, static_cast<Ch>(u'<'));
-    if (text_ != nullptr) [[unlikely]] {
-      const Ch* end = lt == nullptr ? s + n : lt;
-      OnText(s + i, static_cast<std::size_t>(end - (s + i)), lt != nullptr);
+    for (;;) {
+      if (text_ != nullptr) [[unlikely]] {
+        const Ch* end = lt == nullptr ? s + n : lt;
+        OnText(s + i, static_cast<std::size_t>(end - (s + i)), lt != nullptr);
+      }
+      if (lt == nullptr) return;
+      const auto at = static_cast<std::size_t>(lt - s);
+      const Ch* next = ahead ? FindInLine(lt + 1, n - at - 1, static_cast<Ch>(u'<')) : lt;
+      i = TakeTag(s, n, at, j);
+      if (state_ != State::Text) i = Resume(s, n, i, j);
+      if (i >= n) return;
+      if (!ahead || (next != nullptr && next < s + i)) break;
+      lt = next;
     }
-    if (lt == nullptr) return;
-    i = TakeTag(s, n, static_cast<std::size_t>(lt - s), j);
-    if (state_ != State::Text) i = Resume(s, n, i, j);
+    ahead = true;
   }
 }
 
