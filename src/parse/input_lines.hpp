@@ -5,7 +5,6 @@
 #include "genlib/checked.hpp"
 #include "parse/block_array.hpp"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -90,13 +89,12 @@ class InputLines {
   }
 
  private:
-  // Room for `bytes` bytes and the read-ahead after them, and for writing `written` bytes from
-  // the start; what lies past the read-ahead belongs to the next line, which writes over it.
-  void* Allocate(std::size_t bytes, std::size_t written = 0) {
+  // Room for `bytes` bytes and the read-ahead after them; what lies past the read-ahead belongs
+  // to the next line, which writes over it.
+  void* Allocate(std::size_t bytes) {
     const std::size_t units = (bytes + 1) / 2;
-    const std::size_t needed = std::max(units, (written + 1) / 2);
-    if (room_ < needed + kReadAheadUnits) [[unlikely]]
-      AddBlock(needed);
+    if (room_ < units + kReadAheadUnits) [[unlikely]]
+      AddBlock(units);
     void* storage = next_;
     next_ += units;
     room_ -= units;

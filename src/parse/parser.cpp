@@ -560,7 +560,7 @@ void Scanner::ScanLine(const Ch* s, std::size_t n, std::int32_t j) {
       }
       if (lt == nullptr) return;
       const auto at = static_cast<std::size_t>(lt - s);
-      const Ch* next = ahead ? FindInLine(lt + 1, n - at - 1, static_cast<Ch>(u'<')) : lt;
+      const Ch* next = ahead ? FindInLine(lt + 1, n - at - 1, static_cast<Ch>(u'<')) : nullptr;
       i = TakeTag(s, n, at, j);
       if (state_ != State::Text) i = Resume(s, n, i, j);
       if (i >= n) return;
