@@ -682,6 +682,22 @@ template <class Ch>
     // it closes one or is a character, and the ">" ends the tag.
     const Ch* stop =
         FindEitherInLine(s + search, n - search, static_cast<Ch>(u'>'), static_cast<Ch>(u'\''));
+    if (stop != nullptr && *stop == u'>') {
+      // Most often a value's closing quote stands right before the ">", "/>" or " />": a '"'
+      // that does not follow "=" or white space opens no value, so it is the last '"' asked for
+      // below.
+      const Ch* last = stop;
+      if (last[-1] == u'/') {
+        --last;
+        if (last[-1] == u' ') --last;
+      }
+      if (last - (s + i) >= 2 && last[-1] == u'"' && last[-2] != u'=' && !IsWhite(last[-2])) {
+        prev_ = stop[-1];
+        const auto at = static_cast<std::size_t>(stop - s);
+        OnStartTagGreater(j, Position(at));
+        return at + 1;
+      }
+    }
     if (stop == nullptr || *stop == u'>') {
       const Ch* end = stop != nullptr ? stop : s + n;
       const Ch* quote = LastQuote(s + i, end);
