@@ -6,7 +6,9 @@
 #include <pelmxml/component.hpp>
 
 #include <pybind11/stl.h>
+#include <pybind11/stl/filesystem.h>
 
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -234,6 +236,19 @@ Takes any bytes-like object. A line ends at LF or CR LF (a lone CR stays in its 
 line end adds no empty line, and a leading byte order mark is dropped. Malformed UTF-8 raises
 ConversionError with the byte offset and the input line and position, and then no line has been
 added. Releases the GIL while it runs.
+)doc")
+      .def(
+          "add_input_file",
+          [](Component& c, const std::filesystem::path& path) {
+            c.CallWithoutGil([&](PELMXML& x) { x.AddInputFile(path.string()); });
+          },
+          py::arg("path"),
+          R"doc(Appends the received message that the file at ``path`` holds, as add_input_bytes of
+its bytes would (AddInputFile).
+
+Takes a str or os.PathLike. A file that cannot be opened or read raises InvalidArgumentError,
+malformed UTF-8 raises ConversionError, and then no line has been added. Releases the GIL while
+it runs.
 )doc")
       .def(
           "clear_input", [](Component& c) { c.Call([](PELMXML& x) { x.ClearInput(); }); },

@@ -1,5 +1,8 @@
 """The message as bytes and as one str, and a received message handed over as bytes."""
 
+import pytest
+
+import pelmxml
 from support import REPLY, message_lines, parsed
 
 TEMPLATE = ["<JMF [TimeStamp=]>", "  <Item [Name=]/>", "</JMF>"]
@@ -30,3 +33,25 @@ def test_any_bytes_like_object(xml):
         xml.add_input_bytes(data)
         xml.parse()
         assert [n.path for n in xml.nodes] == [n.path for n in parsed(REPLY).nodes]
+
+
+def test_a_file_read_as_its_bytes(xml, tmp_path):
+    message = ("\ufeff" + "\r\n".join(REPLY) + "\r\n").encode()
+    path = tmp_path / "reply.xml"
+    path.write_bytes(message)
+    for given in (path, str(path)):
+        xml.clear_input()
+        xml.add_input_file(given)
+        xml.parse()
+        assert list(xml.nodes) == list(parsed(REPLY).nodes)
+
+
+def test_a_file_that_fails_adds_nothing(xml, tmp_path):
+    with pytest.raises(pelmxml.InvalidArgumentError, match="cannot open"):
+        xml.add_input_file(tmp_path / "missing.xml")
+    path = tmp_path / "bad.xml"
+    path.write_bytes(b"<A>\n<B \xff/>\n")
+    with pytest.raises(pelmxml.ConversionError):
+        xml.add_input_file(path)
+    xml.parse()
+    assert xml.node_count() == 0

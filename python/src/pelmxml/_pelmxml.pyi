@@ -1,6 +1,7 @@
 """Types of the compiled part of pelmxml; help() on the objects gives their full documentation."""
 
 import datetime
+import os
 from typing import List, Optional, Sequence, Tuple, Union, overload
 
 from ._clock import Clock
@@ -93,6 +94,8 @@ class PELMXML:
         """Appends one line of a received message, stored exactly as given (AddInput)."""
     def add_input_bytes(self, data: _ReadableBuffer) -> None:
         """Appends a whole received message given as UTF-8 bytes (AddInputBytes); releases the GIL."""
+    def add_input_file(self, path: Union[str, os.PathLike[str]]) -> None:
+        """Appends the message the file at `path` holds, as add_input_bytes would (AddInputFile)."""
     def clear_input(self) -> None:
         """Removes the received lines (ClearInput)."""
     def parse(self) -> None:
