@@ -686,12 +686,14 @@ template <class Ch>
       // Most often a value's closing quote stands right before the ">", "/>" or " />": a '"'
       // that does not follow "=" or white space opens no value, so it is the last '"' asked for
       // below.
+      // Only the body is looked at: a tag carried over from the line before may end at once.
+      const Ch* body = s + i;
       const Ch* last = stop;
-      if (last[-1] == u'/') {
+      if (last > body && last[-1] == u'/') {
         --last;
-        if (last[-1] == u' ') --last;
+        if (last > body && last[-1] == u' ') --last;
       }
-      if (last - (s + i) >= 2 && last[-1] == u'"' && last[-2] != u'=' && !IsWhite(last[-2])) {
+      if (last - body >= 2 && last[-1] == u'"' && last[-2] != u'=' && !IsWhite(last[-2])) {
         prev_ = stop[-1];
         const auto at = static_cast<std::size_t>(stop - s);
         OnStartTagGreater(j, Position(at));

@@ -249,6 +249,25 @@ TEST(Parse, QuotedValuesAreOpaque) {
   ExpectTables(cases);
 }
 
+// A start tag carried over to a line that ends it at once: nothing before the line is read, which
+// the sanitizer build sees when the line is long enough to begin a block of the store.
+TEST(Parse, StartTagEndingAtTheStartOfALine) {
+  const std::string far(9000, ' ');
+  const ScanCase cases[] = {
+      {"'/>'",
+       {R"(<r><a x="1")", "/>" + far + "<b/></r>"},
+       {kSlot0, "r '<>' 1 3 1:1-2:9010", "r.a '<*' 2 2 1:4-2:2", "r.b '<>' 2 3 2:9003-2:9006"}},
+      {"' />'",
+       {R"(<r><a x="1")", " />" + far + "<b/></r>"},
+       {kSlot0, "r '<>' 1 3 1:1-2:9011", "r.a '<*' 2 2 1:4-2:3", "r.b '<>' 2 3 2:9004-2:9007"}},
+      {"'>'",
+       {R"(<r><a x="1")", ">" + far + "<b/></a></r>"},
+       {kSlot0, "r '<>' 1 3 1:1-2:9013", "r.a '<*' 2 3 1:4-2:9009",
+        "r.a.b '<>' 3 3 2:9002-2:9005"}},
+  };
+  ExpectTables(cases);
+}
+
 // A node's path is the enclosing node's path and its whole name, and its end takes off exactly
 // that name.
 TEST(Parse, DottedNames) {
