@@ -685,8 +685,8 @@ template <class Ch>
     if (stop != nullptr && *stop == u'>') {
       // Most often a value's closing quote stands right before the ">", "/>" or " />": a '"'
       // that does not follow "=" or white space opens no value, so it is the last '"' asked for
-      // below.
-      // Only the body is looked at: a tag carried over from the line before may end at once.
+      // below. Only the body is looked at, which a tag carried over from the line before may
+      // leave empty.
       const Ch* body = s + i;
       const Ch* last = stop;
       if (last > body && last[-1] == u'/') {
