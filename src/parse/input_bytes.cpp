@@ -70,7 +70,6 @@ std::size_t InputLines::AddLines(std::string_view text, std::int64_t offset, boo
   const std::size_t size = text.size();
   const std::int32_t before = Count();
   std::int32_t count = before;
-  String decoded;                 // the room to decode in, kept from line to line
   std::size_t start = 0;          // of the line not yet ended
   bool startNonAscii = false;     // whether it has a byte that is not ASCII in the chunks so far
   std::size_t runStart = 0;       // of the ASCII lines not yet copied
@@ -101,8 +100,7 @@ std::size_t InputLines::AddLines(std::string_view text, std::int64_t offset, boo
       lines_.push_back({copy + (start - runStart), length});
     } else {
       copyRun(start);
-      StoreDecoded(bytes + start, length, count, offset + static_cast<std::int64_t>(start),
-                   decoded);
+      StoreDecoded(bytes + start, length, count, offset + static_cast<std::int64_t>(start));
       beginRun(next, 0);
     }
     start = next;
@@ -144,9 +142,10 @@ std::size_t InputLines::AddLines(std::string_view text, std::int64_t offset, boo
 }
 
 void InputLines::StoreDecoded(const unsigned char* line, std::size_t length, std::int32_t number,
-                              std::int64_t offset, String& decoded) {
+                              std::int64_t offset) {
   // Most such lines have only 8-bit characters, which are decoded straight into their room, as
-  // Store would keep them.
+  // Store would keep them. The others hold one past 8 bits or are malformed, and are decoded
+  // into 16-bit room of one unit a byte, the rest given back.
   auto* narrow = static_cast<unsigned char*>(Allocate(length));
   std::size_t units = 0;
   const bool fits = DecodeUtf8Narrow(line, length, narrow, units);
@@ -157,15 +156,17 @@ void InputLines::StoreDecoded(const unsigned char* line, std::size_t length, std
     lines_.push_back({narrow, units});
     return;
   }
+  auto* wide = static_cast<char16_t*>(Allocate(length * 2));
   std::size_t malformed = kWellFormed;
-  decoded.resize(length);
-  decoded.resize(DecodeUtf8(line, length, decoded.data(), malformed));
+  units = DecodeUtf8(line, length, wide, malformed);
+  GiveBack((length - units) * 2);
   if (malformed != kWellFormed) {
     throw Error(ErrorKind::Conversion, "malformed UTF-8")
         .AtInput(number, PositionOf(line, malformed))
         .AtByteOffset(offset + static_cast<std::int64_t>(malformed));
   }
-  Store(decoded);
+  std::memset(wide + units, 0, LineText::kReadAhead);
+  lines_.push_back({wide, units | kWideBit});
 }
 
 void InputLines::Restore(const Mark& mark) noexcept {

@@ -108,10 +108,9 @@ class InputLines {
   void AddBlock(std::size_t units);
   // Stores a line of the counted lines, without counting it.
   void Store(std::u16string_view cData);
-  // Stores line `number`, UTF-8 that is not all ASCII beginning at `offset` of the message;
-  // `decoded` is the room to decode it in.
+  // Stores line `number`, UTF-8 that is not all ASCII beginning at `offset` of the message.
   [[gnu::noinline]] void StoreDecoded(const unsigned char* line, std::size_t length,
-                                      std::int32_t number, std::int64_t offset, String& decoded);
+                                      std::int32_t number, std::int64_t offset);
 
   // A line as stored: its text and its length, the top bit telling 16-bit text.
   struct StoredLine {
