@@ -1,6 +1,6 @@
 """Reads every well-formed UTF-8 XML file under the given folders with pelmxml and with lxml, and
 prints where the two differ: the element paths in document order, each element's attributes
-(names and values, namespace declarations aside) and its element text. Files that declare
+(local names and values, namespace declarations aside) and its element text. Files that declare
 entities are compared by their paths only, since pelmxml leaves entity references as written.
 Exits with 1 when a file differs."""
 
@@ -87,6 +87,11 @@ def first_difference(xml, data, root):
             for n in xml.attribute_names(path, begin=index, end=index)
             if n != "xmlns" and not n.startswith("xmlns:")
         ]
+        # lxml names a prefixed attribute by its namespace, so only the local names are compared
+        local = [n.split(":")[-1] for n in names]
+        expected = [etree.QName(key).localname for key in element.attrib.keys()]
+        if local != expected:
+            return f"node {index} {path}: attribute names {local!r}, lxml {expected!r}"
         values = [xml.node_value(path, n, begin=index, end=index) for n in names]
         if values != list(element.attrib.values()):
             return f"node {index} {path}: attributes {values!r}, lxml {list(element.attrib.values())!r}"
