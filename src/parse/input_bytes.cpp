@@ -144,8 +144,8 @@ std::size_t InputLines::AddLines(std::string_view text, std::int64_t offset, boo
 void InputLines::StoreDecoded(const unsigned char* line, std::size_t length, std::int32_t number,
                               std::int64_t offset) {
   // Most such lines have only 8-bit characters, which are decoded straight into their room, as
-  // Store would keep them. The others hold one past 8 bits or are malformed, and are decoded
-  // into 16-bit room of one unit a byte, the rest given back.
+  // Store would keep them. The others hold a character past 8 bits or are malformed, and are
+  // decoded into 16-bit room of one unit a byte, the rest given back.
   auto* narrow = static_cast<unsigned char*>(Allocate(length));
   std::size_t units = 0;
   const bool fits = DecodeUtf8Narrow(line, length, narrow, units);
