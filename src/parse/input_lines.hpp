@@ -119,9 +119,6 @@ class InputLines {
   };
   static constexpr std::uint64_t kWideBit = std::uint64_t{1} << 63;
 
-  // The room of a line just allocated, which the store owns and may write.
-  static void* Storage(const StoredLine& line) noexcept { return const_cast<void*>(line.data); }
-
   static LineText Text(const StoredLine& line) noexcept {
     return {line.data, static_cast<std::size_t>(line.sizeAndWidth & ~kWideBit),
             (line.sizeAndWidth & kWideBit) != 0};
