@@ -21,7 +21,8 @@ through their node table.
 commands:
   build   build a message from an envelope and body templates
   parse   print the node table of a received message
-  query   find a node of a received message, an attribute value or its attribute names
+  query   find a node of a received message, an attribute value, its attribute names or its
+          element text
 
 "pelmxml COMMAND --help" describes a command.
 )";

@@ -7,6 +7,7 @@
 #   --stdout-match REGEX  the first line of standard output matches REGEX
 #   --stderr REGEX        standard error is one line matching REGEX; without it, it is empty
 #   --stdin FILE          standard input comes from FILE
+#   --stdin-skip N        ... with its first N lines already read (the tool starts where they end)
 #   --stdout-full         standard output is a full device: every write to it fails
 #   --file PATH EXPECTED  after the run PATH equals EXPECTED
 #   --absent PATH         after the run neither PATH nor a temporary file beside it exists
@@ -24,7 +25,8 @@ shift 2
 rm -rf "$scratch"
 mkdir -p "$scratch"
 
-status= stdout_file= stdout_match= stderr_match= stdin_file=/dev/null stdout_to=$scratch/stdout
+status= stdout_file= stdout_match= stderr_match= stdin_file=/dev/null stdin_skip=0
+stdout_to=$scratch/stdout
 files=() absent=() unchanged=() links=() modes=()
 sub() { printf '%s' "${1//\{scratch\}/$scratch}"; }
 while [ $# -gt 0 ] && [ "$1" != -- ]; do
@@ -34,6 +36,7 @@ while [ $# -gt 0 ] && [ "$1" != -- ]; do
     --stdout-match) stdout_match=$2; shift 2 ;;
     --stderr) stderr_match=$2; shift 2 ;;
     --stdin) stdin_file=$2; shift 2 ;;
+    --stdin-skip) stdin_skip=$2; shift 2 ;;
     --stdout-full) stdout_to=/dev/full; shift ;;
     --file) files+=("$(sub "$2")" "$3"); shift 3 ;;
     --absent) absent+=("$(sub "$2")"); shift 2 ;;
@@ -54,7 +57,10 @@ for ((i = 0; i < ${#modes[@]}; i += 2)); do
 done
 for ((i = 0; i < ${#links[@]}; i += 2)); do ln -s "${links[i + 1]}" "${links[i]}"; done
 
-TZ=Asia/Kolkata "$tool" "${args[@]}" <"$stdin_file" >"$stdout_to" 2>"$scratch/stderr"
+{
+  for ((i = 0; i < stdin_skip; i++)); do IFS= read -r _; done
+  TZ=Asia/Kolkata "$tool" "${args[@]}" >"$stdout_to" 2>"$scratch/stderr"
+} <"$stdin_file"
 got=$?
 touch "$scratch/stdout"
 
