@@ -686,6 +686,16 @@ void ArrayShapes(_PELMXML* xml, IDispatch* dispatch) {
       {VT_I2, {0x10, 0x27, 0xFF, 0xFF}, L"10000|-1"},
       {VT_UI1, {200, 0}, L"200|0"},
       {VT_BOOL, {0xFF, 0xFF, 0, 0}, L"True|False"},
+      // All the digits, which a double does not hold.
+      {VT_I8,
+       {1, 0, 0, 0, 0, 0, 0x20, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+       L"9007199254740993|-1"},
+      {VT_UI8,
+       {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0x80, 0xC6, 0xA4, 0x7E, 0x8D, 3, 0},
+       L"18446744073709551615|1000000000000000"},
+      {VT_CY,
+       {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0x98, 0x3A, 0, 0, 0, 0, 0, 0},
+       L"922337203685477.5807|1.5"},
   };
   for (const auto& row : typed) {
     SAFEARRAY* array = SafeArrayCreate(row.type, 1, &two);
