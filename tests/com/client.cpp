@@ -77,12 +77,14 @@ SAFEARRAY* Lines(std::initializer_list<const wchar_t*> lines, LONG lower = 1) {
   return array;
 }
 
-// The description and source of the error object the last failed call left behind.
-void CheckErrorObject(IUnknown* object, const wchar_t* description, const std::string& label) {
+// The description and source of the error object the last failed call left behind, which the
+// object says it supports for the interface called.
+void CheckErrorObject(IUnknown* object, const wchar_t* description, const std::string& label,
+                      REFIID called = IID__PELMXML) {
   ISupportErrorInfo* support = nullptr;
   Check(SUCCEEDED(
             object->QueryInterface(IID_ISupportErrorInfo, reinterpret_cast<void**>(&support))) &&
-            support->InterfaceSupportsErrorInfo(IID__PELMXML) == S_OK,
+            support->InterfaceSupportsErrorInfo(called) == S_OK,
         label + ": ISupportErrorInfo");
   if (support) support->Release();
   IErrorInfo* error = nullptr;
@@ -530,7 +532,8 @@ void ThroughIDispatch(IDispatch* xml) {
   // Without an exception record the call still raises one; the error object describes it.
   hr = Call(xml, 0x6003000A, arguments, nullptr);
   Check(hr == DISP_E_EXCEPTION, "a failed operation without a record is an exception: " + Hex(hr));
-  CheckErrorObject(xml, L"Subscript out of range", "Invoke without an exception record");
+  CheckErrorObject(xml, L"Subscript out of range", "Invoke without an exception record",
+                   IID_IDispatch);
   arguments.pop_back();
   Clear(arguments);
 
@@ -555,7 +558,7 @@ void ThroughIDispatch(IDispatch* xml) {
             bad == 0,
         "an argument that cannot be bound is named");
   CheckErrorObject(xml, L"Type mismatch: argument nLine: text is not a number",
-                   "an argument that cannot be bound");
+                   "an argument that cannot be bound", IID_IDispatch);
   Clear(arguments);
   // An output variable of another type than the output's would lose it: the call is refused.
   SHORT shortEnd = 5;
