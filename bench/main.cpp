@@ -34,7 +34,6 @@ int main(int argc, char** argv) {
       RegisterMemoryCases(megabytes, layout);
     }
   }
-  // A message on few lines: attributes past input line 32767 cannot be read.
   // Names with dots cost no more than names without.
   for (std::size_t megabytes : {1, 16}) RegisterDottedCases(megabytes);
   for (std::size_t megabytes : {1, 16}) RegisterQueryCases(megabytes);
