@@ -129,8 +129,10 @@ ULONG AutomationObject::Release() {
   return static_cast<ULONG>(left);
 }
 
+// IDispatch too: an argument that cannot be bound, or a failure without an exception record,
+// is described by the error object only.
 HRESULT AutomationObject::InterfaceSupportsErrorInfo(REFIID iid) {
-  return IsEqualIID(iid, IID__PELMXML) ? S_OK : S_FALSE;
+  return IsEqualIID(iid, IID__PELMXML) || IsEqualIID(iid, IID_IDispatch) ? S_OK : S_FALSE;
 }
 
 HRESULT AutomationObject::GetTypeInfoCount(UINT* count) {

@@ -86,10 +86,10 @@ HRESULT WriteClassEntries(const std::wstring& path) {
   return S_OK;
 }
 
-// The key of this bitness's library entry for a locale, "409" or "0".
-std::wstring LibraryEntryKey(const wchar_t* locale) {
+// The key of a bitness's library entry for a locale, "409" or "0".
+std::wstring LibraryEntryKey(const wchar_t* locale, SYSKIND kind = kSysKind) {
   return L"TypeLib\\" + Text(LIBID_PELMXML_Project) + L"\\9.0\\" + locale + L"\\" +
-         (kSysKind == SYS_WIN64 ? L"win64" : L"win32");
+         (kind == SYS_WIN64 ? L"win64" : L"win32");
 }
 
 // Wine's marshaller looks the library of an interface up under the neutral locale only, so the
@@ -106,7 +106,10 @@ HRESULT RegisterLibrary(const std::wstring& path) {
 }
 
 // The library's key is shared by both bitnesses; only this bitness's entries are removed, the
-// neutral one first, so that the platform removes the version's key once no entry is left.
+// neutral one first, so that the platform removes the version's key once no entry is left. The
+// platform's unregistration also removes the interface's entries, which the other bitness's
+// server still needs to marshal its calls: while that one is registered, only this bitness's
+// entry goes.
 HRESULT UnregisterLibrary() {
   HRESULT hr = RemoveKey(LibraryEntryKey(L"0"));
   const std::wstring neutral = L"TypeLib\\" + Text(LIBID_PELMXML_Project) + L"\\9.0\\0";
@@ -115,6 +118,10 @@ HRESULT UnregisterLibrary() {
     hr = RemoveKey(neutral);
   }
   if (FAILED(hr) || !KeyExists(HKEY_CLASSES_ROOT, LibraryEntryKey(L"409"))) return hr;
+  const SYSKIND other = kSysKind == SYS_WIN64 ? SYS_WIN32 : SYS_WIN64;
+  if (KeyExists(HKEY_CLASSES_ROOT, LibraryEntryKey(L"409", other))) {
+    return RemoveKey(LibraryEntryKey(L"409"));
+  }
   return UnRegisterTypeLib(LIBID_PELMXML_Project, kLibraryMajor, kLibraryMinor, kLibraryLocale,
                            kSysKind);
 }

@@ -54,6 +54,17 @@ Variant FromSingle(float number) {
   return Variant(widened);
 }
 
+// A 64-bit, currency or decimal number as the platform writes it without a locale, since a double
+// would lose digits: as text it still binds to a number, and overflows there as a number does.
+Variant FromExactDigits(const VARIANT& value) {
+  OwnedVariant text;
+  if (FAILED(VariantChangeTypeEx(&text.value, const_cast<VARIANT*>(&value), LOCALE_INVARIANT, 0,
+                                 VT_BSTR))) {
+    return kUnusable;
+  }
+  return Variant(FromBstr(V_BSTR(&text.value)));
+}
+
 // A single value; arrays and objects are handled by the caller.
 Variant ScalarFromVariant(const VARIANT& value) {
   const bool byRef = (V_VT(&value) & VT_BYREF) != 0;
@@ -84,11 +95,12 @@ Variant ScalarFromVariant(const VARIANT& value) {
       return FromSingle(byRef ? *V_R4REF(&value) : V_R4(&value));
     case VT_UI4:
     case VT_UINT:
+      return FromDouble(value);
     case VT_I8:
     case VT_UI8:
     case VT_CY:
     case VT_DECIMAL:
-      return FromDouble(value);
+      return FromExactDigits(value);
     case VT_DATE:
       return FromDate(byRef ? *V_DATEREF(&value) : V_DATE(&value));
     case VT_BSTR:

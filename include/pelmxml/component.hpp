@@ -89,12 +89,12 @@ class PELMXML_API PELMXML {
   // ("JMF.Response.Item") or "*" and a suffix of the path, compared character by character
   // ("*Item" also matches "JMF.LineItem"). A non-empty cAttribute keeps only nodes with that
   // attribute: a plain name compares case, "{name}" ignores it; a cValue given and not empty
-  // keeps only those whose attribute has that value (entity references decoded).
-  // Error(Index) when the range reaches past the node table (any range but 0 to 0 before the
-  // first Parse), or when the input lines no longer hold a node whose attributes are read;
-  // Error(Overflow) for a cElement of more than 32767 characters, an nCount of -32768, or
-  // attributes read from a tag past input line 32767; Error(Conversion) when cValue cannot be
-  // converted to text.
+  // keeps only those whose first attribute of that name has that value (references decoded).
+  // Error(Index) when the search reaches past the node table before it found the node (before
+  // the first Parse the table has no slots, so any range that is not empty), or when the input
+  // lines no longer hold a node whose attributes are read; Error(Overflow) for an exact path or
+  // a suffix of more than 32767 characters, even over an empty range, and for an nCount of
+  // -32768 once a node passes; Error(Conversion) when cValue cannot be converted to text.
   std::int32_t GetNodePointer(std::int32_t nBegNode, std::int32_t nEndNode, std::int16_t nCount,
                               const String& cElement, const String& cAttribute,
                               const Variant& cValue = Variant::Missing());

@@ -24,14 +24,14 @@ cmake --build --preset windows-x86 -j "$(jobs_count)"
 # The 64-bit server stays registered while the 32-bit one is tested beside it; both are
 # unregistered at the end, also after a failure.
 status=0
-if run_ctest --preset windows-x64 -j 4 -LE unregister -FC _registered; then
-  run_ctest --preset windows-x86 -j 4 -LE unregister -FC _registered || status=$?
+if run_ctest --preset windows-x64 -j 4 -LE 'unregister|alone' -FC _registered; then
+  run_ctest --preset windows-x86 -j 4 -LE 'unregister|alone' -FC _registered || status=$?
 else
   status=1
 fi
 run_ctest --preset windows-x64 -L unregister || status=1
-# The 32-bit server is still created by its ProgID, which both share.
-run_ctest --preset windows-x86 -R jscript -FS _registered -FC _registered || status=1
+# The 32-bit server is still created by its ProgID, which both share, and still marshalled.
+run_ctest --preset windows-x86 -R 'jscript|client_alone' -FS _registered -FC _registered || status=1
 run_ctest --preset windows-x86 -L unregister || status=1
 wineserver -w
 exit "$status"

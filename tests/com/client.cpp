@@ -77,12 +77,14 @@ SAFEARRAY* Lines(std::initializer_list<const wchar_t*> lines, LONG lower = 1) {
   return array;
 }
 
-// The description and source of the error object the last failed call left behind.
-void CheckErrorObject(IUnknown* object, const wchar_t* description, const std::string& label) {
+// The description and source of the error object the last failed call left behind, which the
+// object says it supports for the interface called.
+void CheckErrorObject(IUnknown* object, const wchar_t* description, const std::string& label,
+                      REFIID called = IID__PELMXML) {
   ISupportErrorInfo* support = nullptr;
   Check(SUCCEEDED(
             object->QueryInterface(IID_ISupportErrorInfo, reinterpret_cast<void**>(&support))) &&
-            support->InterfaceSupportsErrorInfo(IID__PELMXML) == S_OK,
+            support->InterfaceSupportsErrorInfo(called) == S_OK,
         label + ": ISupportErrorInfo");
   if (support) support->Release();
   IErrorInfo* error = nullptr;
@@ -530,7 +532,8 @@ void ThroughIDispatch(IDispatch* xml) {
   // Without an exception record the call still raises one; the error object describes it.
   hr = Call(xml, 0x6003000A, arguments, nullptr);
   Check(hr == DISP_E_EXCEPTION, "a failed operation without a record is an exception: " + Hex(hr));
-  CheckErrorObject(xml, L"Subscript out of range", "Invoke without an exception record");
+  CheckErrorObject(xml, L"Subscript out of range", "Invoke without an exception record",
+                   IID_IDispatch);
   arguments.pop_back();
   Clear(arguments);
 
@@ -555,7 +558,7 @@ void ThroughIDispatch(IDispatch* xml) {
             bad == 0,
         "an argument that cannot be bound is named");
   CheckErrorObject(xml, L"Type mismatch: argument nLine: text is not a number",
-                   "an argument that cannot be bound");
+                   "an argument that cannot be bound", IID_IDispatch);
   Clear(arguments);
   // An output variable of another type than the output's would lose it: the call is refused.
   SHORT shortEnd = 5;
@@ -686,6 +689,16 @@ void ArrayShapes(_PELMXML* xml, IDispatch* dispatch) {
       {VT_I2, {0x10, 0x27, 0xFF, 0xFF}, L"10000|-1"},
       {VT_UI1, {200, 0}, L"200|0"},
       {VT_BOOL, {0xFF, 0xFF, 0, 0}, L"True|False"},
+      // All the digits, which a double does not hold.
+      {VT_I8,
+       {1, 0, 0, 0, 0, 0, 0x20, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+       L"9007199254740993|-1"},
+      {VT_UI8,
+       {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0x80, 0xC6, 0xA4, 0x7E, 0x8D, 3, 0},
+       L"18446744073709551615|1000000000000000"},
+      {VT_CY,
+       {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0x98, 0x3A, 0, 0, 0, 0, 0, 0},
+       L"922337203685477.5807|1.5"},
   };
   for (const auto& row : typed) {
     SAFEARRAY* array = SafeArrayCreate(row.type, 1, &two);
