@@ -321,15 +321,18 @@ class Scanner {
     quote_ = 0;
     inSubset_ = cdata;
     inSubsetComment_ = false;
+    inSubsetInstruction_ = false;
     return OnDeclarationChar(c, j, pos);
   }
 
   // A declaration ends at the first ">" outside quotes and outside its internal subset; a
-  // comment inside the subset may hold either.
+  // comment or an instruction inside the subset may hold either.
   // True as OnMarkupOpener.
   bool OnDeclarationChar(std::int32_t c, std::int32_t j, std::int32_t pos) {
     if (inSubsetComment_) {
       if (c == u'>' && (recent_ & 0xFFFFFFFF) == Chars(u'-', u'-')) inSubsetComment_ = false;
+    } else if (inSubsetInstruction_) {
+      if (c == u'>' && (recent_ & 0xFFFF) == u'?') inSubsetInstruction_ = false;
     } else if (quote_ != 0) {
       if (c == quote_) quote_ = 0;
     } else if (c == u'"' || c == u'\'') {
@@ -340,6 +343,8 @@ class Scanner {
       } else if (c == u'-' && (recent_ & 0xFFFFFFFFFFFF) == Chars(u'<', u'!', u'-')) {
         inSubsetComment_ = true;
         return true;
+      } else if (c == u'?' && (recent_ & 0xFFFF) == u'<') {
+        inSubsetInstruction_ = true;
       }
     } else if (c == u'[') {
       inSubset_ = true;
@@ -538,6 +543,7 @@ class Scanner {
   char16_t recentOpener_ = 0;  // "-" or "[", the opener's second character
   bool inSubset_ = false;
   bool inSubsetComment_ = false;
+  bool inSubsetInstruction_ = false;
   std::int32_t tagLine_ = 0;
   std::int32_t tagPos_ = 0;
   ElementText* text_;

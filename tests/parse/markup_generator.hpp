@@ -43,6 +43,7 @@ class MarkupGenerator : RandomLines {
     if (OneIn(2)) Flush();
     line_ += R"( <!ENTITY e "a>b]">)";
     line_ += " <!-- it's > ]> -->";
+    line_ += " <?pi it's ]> ?>";
     if (OneIn(2)) Flush();
     line_ += R"( <!ATTLIST unused v CDATA '>'>)";
     line_ += " ]>";

@@ -101,6 +101,7 @@ class Scan {
           quote_ = 0;
           inSubset_ = subset;
           inSubsetComment_ = false;
+          inSubsetInstruction_ = false;
           Declaration(c, j, i);
           return;
         }
@@ -151,10 +152,12 @@ class Scan {
   }
 
   // A document type declaration ends at the first ">" outside quotes and outside its internal
-  // subset; a comment inside the subset may hold either.
+  // subset; a comment or an instruction inside the subset may hold either.
   void Declaration(char16_t c, std::int32_t j, std::int32_t i) {
     if (inSubsetComment_) {
       if (c == u'>' && last_ == u'-' && beforeLast_ == u'-') inSubsetComment_ = false;
+    } else if (inSubsetInstruction_) {
+      if (c == u'>' && last_ == u'?') inSubsetInstruction_ = false;
     } else if (quote_ != 0) {
       if (c == quote_) quote_ = 0;
     } else if (c == u'"' || c == u'\'') {
@@ -167,6 +170,8 @@ class Scan {
         Remember(c);
         last_ = beforeLast_ = kNoChar;
         return;
+      } else if (c == u'?' && last_ == u'<') {
+        inSubsetInstruction_ = true;
       }
     } else if (c == u'[') {
       inSubset_ = true;
@@ -263,6 +268,7 @@ class Scan {
   char16_t quote_ = 0;
   bool inSubset_ = false;
   bool inSubsetComment_ = false;
+  bool inSubsetInstruction_ = false;
   std::int32_t tagLine_ = 0;
   std::int32_t tagPos_ = 0;
 };
