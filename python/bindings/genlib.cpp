@@ -11,6 +11,34 @@
 namespace pelm::python {
 namespace {
 
+// The stamp's date, taken as any object so that ToDateTime can name a wrong one, and its
+// result; both only give signatures and help() the Python types, where pybind11 would say
+// "handle" and "object".
+struct DateArgument : py::object {
+  using py::object::object;
+  static bool check_(py::handle) { return true; }
+};
+struct StampResult : py::object {
+  using py::object::object;
+};
+
+}  // namespace
+}  // namespace pelm::python
+
+namespace pybind11::detail {
+template <>
+struct handle_type_name<pelm::python::DateArgument> {
+  static constexpr auto name = const_name("datetime.datetime");
+};
+template <>
+struct handle_type_name<pelm::python::StampResult> {
+  static constexpr auto name = const_name("Union[datetime.datetime, str]");
+};
+}  // namespace pybind11::detail
+
+namespace pelm::python {
+namespace {
+
 Variant OptionalText(const std::optional<String>& text) {
   return text ? Variant(*text) : Variant::Missing();
 }
@@ -62,16 +90,17 @@ piece (RemovePiece).
 )doc")
       .def(
           "zoned_time_stamp",
-          [](py::handle date, const std::optional<String>& dateFormat,
+          [](const DateArgument& date, const std::optional<String>& dateFormat,
              const std::optional<String>& zoneFormat,
-             const std::optional<TimeZoneInfo>& zone) -> py::object {
+             const std::optional<TimeZoneInfo>& zone) -> StampResult {
             const DateTime when = ToDateTime(date, "date");
             const Variant stamp = zone ? GenLib::ZonedTimeStamp(when, OptionalText(dateFormat),
                                                                 OptionalText(zoneFormat), *zone)
                                        : GenLib::ZonedTimeStamp(when, OptionalText(dateFormat),
                                                                 OptionalText(zoneFormat));
-            if (stamp.type() == Variant::Type::Date) return FromDateTime(stamp.AsDate());
-            return py::cast(stamp.AsString());
+            py::object result = stamp.type() == Variant::Type::Date ? FromDateTime(stamp.AsDate())
+                                                                    : py::cast(stamp.AsString());
+            return py::reinterpret_steal<StampResult>(result.release());
           },
           py::arg("date"), py::arg("date_format") = py::none(), py::arg("zone_format") = py::none(),
           py::kw_only(), py::arg("zone") = py::none(),

@@ -79,3 +79,14 @@ def test_everything_public_has_a_docstring():
         if not inspect.getdoc(getattr(pelmxml.genlib, name)):
             undocumented.append(f"genlib.{name}")
     assert undocumented == []
+
+
+def test_signatures_name_python_types():
+    # help() shows each signature line; a binding's own type there, such as "handle", tells a
+    # reader nothing.
+    callables = [v for v in vars(_pelmxml).values() if callable(v) and not inspect.isclass(v)]
+    for cls in (pelmxml.PELMXML, pelmxml.Node, pelmxml.TimeZoneInfo):
+        callables += [v for name, v in vars(cls).items() if callable(v) and name != "__new__"]
+    leaked = [f.__doc__.splitlines()[0] for f in callables
+              if f.__doc__ and re.search(r"\bhandle\b", f.__doc__.splitlines()[0])]
+    assert leaked == []

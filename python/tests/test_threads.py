@@ -7,7 +7,7 @@ import pytest
 
 import pelmxml
 
-# 200,000 records on 2,000 lines: attributes are read only up to line 32767.
+# 200,000 records on 2,000 lines: long enough a parse for the other thread to find it running.
 RECORD = '<R ID="R{}" Type="Status"><D S="Idle"/></R>'
 LINES = ["".join(RECORD.format(100 * line + n) for n in range(100)) for line in range(2000)]
 NODES = 2 * 100 * len(LINES)

@@ -17,7 +17,8 @@ class ErrorKind(enum.Enum):
     CONVERSION = "Conversion"
     """A value could not be turned into the text needed, such as malformed UTF-8."""
     INVALID_ARGUMENT = "InvalidArgument"
-    """A build had to remove a character from an output line that was still empty."""
+    """A build had to remove a character from an output line that was still empty, or a file
+    to read could not be opened or read."""
 
 
 class Error(Exception):
@@ -91,6 +92,7 @@ class ConversionError(Error, builtins.ValueError):
 
 
 class InvalidArgumentError(Error, builtins.ValueError):
-    """A build could not remove the character before a missing attribute (status 0x80070057)."""
+    """A build could not remove the character before a missing attribute, or add_input_file()
+    could not open or read its file (status 0x80070057)."""
 
     kind = ErrorKind.INVALID_ARGUMENT
