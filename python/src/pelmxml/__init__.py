@@ -23,14 +23,10 @@ Failures raise pelmxml.Error, one subclass per kind.
 
 from . import genlib
 from ._clock import Clock
-from ._errors import (
-    ConversionError,
-    Error,
-    ErrorKind,
-    IndexError,
-    InvalidArgumentError,
-    OverflowError,
-)
+from ._errors import ConversionError, Error, ErrorKind, InvalidArgumentError
+# Exported by name but not by a star import (see __all__).
+from ._errors import IndexError as IndexError
+from ._errors import OverflowError as OverflowError
 from ._nodes import NodeTable
 from ._pelmxml import PELMXML, Node, TimeZoneInfo, __version__
 
@@ -39,17 +35,17 @@ for _public in (Clock, ConversionError, Error, ErrorKind, IndexError, InvalidArg
     _public.__module__ = __name__
 del _public
 
+# IndexError and OverflowError are left out, so that a star import does not hide the built-in
+# exceptions of the same names: pelmxml.IndexError catches only the component's own.
 __all__ = [
     "PELMXML",
     "Clock",
     "ConversionError",
     "Error",
     "ErrorKind",
-    "IndexError",
     "InvalidArgumentError",
     "Node",
     "NodeTable",
-    "OverflowError",
     "TimeZoneInfo",
     "__version__",
     "genlib",
