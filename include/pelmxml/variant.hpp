@@ -28,6 +28,9 @@ class PELMXML_API Variant {
   Variant(const DateTime& value);
   Variant(String value);
   Variant(const char16_t* value);
+  // A narrow string would become a Boolean through the pointer's conversion to bool; text is
+  // UTF-16 (u"...") or FromUtf8's.
+  Variant(const char* value) = delete;
   Variant(const Variant& other);
   Variant(Variant&& other) noexcept = default;
   Variant& operator=(const Variant& other);

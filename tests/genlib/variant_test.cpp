@@ -1,11 +1,17 @@
 #include <pelmxml/variant.hpp>
 
+#include "support/fails_with.hpp"
+
 #include <gtest/gtest.h>
 
-#include "support/fails_with.hpp"
+#include <type_traits>
 
 namespace pelm {
 namespace {
+
+// A narrow literal passed for an optional argument would otherwise arrive as true.
+static_assert(!std::is_constructible_v<Variant, const char*>);
+static_assert(!std::is_convertible_v<const char (&)[4], Variant>);
 
 TEST(Variant, MissingIsTheParamNotFoundErrorValue) {
   EXPECT_TRUE(Variant::Missing().IsMissing());
