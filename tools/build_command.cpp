@@ -51,8 +51,7 @@ std::optional<BuildRequest> ReadArguments(const std::vector<std::string>& argv) 
     } else if (args.Flag("--retain-format")) {
       request.retainFormat = true;
     } else if (auto output = args.Option("-o")) {
-      // An empty name is no standard output: a script's unset variable must not pass for one.
-      if (output->empty()) throw CliError("command line: a file name is empty");
+      RequireFileName(*output);
       request.output = *output;
     } else {
       request.templates.push_back(args.Operand());

@@ -12,6 +12,12 @@ class CliError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// An empty file name names no file, not standard output or input: a script's unset variable
+// must not pass for one.
+inline void RequireFileName(const std::string& path) {
+  if (path.empty()) throw CliError("command line: a file name is empty");
+}
+
 inline constexpr int kExitFound = 0;
 inline constexpr int kExitNotFound = 1;
 inline constexpr int kExitError = 2;

@@ -18,7 +18,7 @@ struct FileCloser {
 };
 
 std::string ReadBytes(const std::string& path) {
-  if (path.empty()) throw CliError("command line: a file name is empty");
+  RequireFileName(path);
   std::unique_ptr<std::FILE, FileCloser> owned;
   std::FILE* file = stdin;
   if (path != "-") {
