@@ -8,6 +8,7 @@
 #include <pelmxml/variant.hpp>
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -136,6 +137,11 @@ class PELMXML_API PELMXML {
   // Error(InvalidArgument), whose detail() is "cannot open: " or "cannot read: " and the
   // system's reason.
   void AddInputFile(const std::string& path);
+  // The same, read from an open stream from where it stands to its end, such as standard input
+  // that a program before has read part of; the stream stays open. Byte offsets count from
+  // where it stood. A stream that cannot be read throws Error(InvalidArgument), whose detail()
+  // is "cannot read: " and the system's reason.
+  void AddInputStream(std::FILE* stream);
 
   // The whole built message: message lines 1 to MessageLineCount(), each ending in CR LF. Both
   // throw Error(Overflow) when MessageLineCount() does.

@@ -37,6 +37,8 @@ void PELMXML::AddInputBytes(std::string_view utf8) { state_->input.AddInputBytes
 
 void PELMXML::AddInputFile(const std::string& path) { state_->input.AddInputFile(path); }
 
+void PELMXML::AddInputStream(std::FILE* stream) { state_->input.AddInputStream(stream); }
+
 String PELMXML::AttributeNames(std::int32_t nBegNode, std::int32_t nEndNode, std::int16_t nCount,
                                const String& cElement, const String& cAttribute) {
   detail::QueryContext queries = state_->Queries();

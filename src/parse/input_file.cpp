@@ -1,4 +1,5 @@
-// A received message read from a file a piece at a time, so that only the store holds it whole.
+// A received message read from a file or a stream a piece at a time, so that only the store holds
+// it whole.
 #include "parse/input_lines.hpp"
 
 #include <cerrno>
@@ -23,6 +24,10 @@ struct FileCloser {
 void InputLines::AddInputFile(const std::string& path) {
   const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
   if (!file) ThrowFileError("cannot open", errno);
+  AddInputStream(file.get());
+}
+
+void InputLines::AddInputStream(std::FILE* stream) {
   const Mark mark = Save();
   try {
     std::size_t capacity = kPieceBytes;
@@ -39,8 +44,8 @@ void InputLines::AddInputFile(const std::string& path) {
         capacity *= 2;
       }
       const std::size_t wanted = capacity - kept;
-      const std::size_t got = std::fread(buffer.get() + kept, 1, wanted, file.get());
-      if (std::ferror(file.get())) ThrowFileError("cannot read", errno);
+      const std::size_t got = std::fread(buffer.get() + kept, 1, wanted, stream);
+      if (std::ferror(stream)) ThrowFileError("cannot read", errno);
       const bool last = got < wanted;
       std::string_view text(buffer.get(), kept + got);
       if (first) {

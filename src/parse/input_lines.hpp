@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,6 +47,9 @@ class InputLines {
   // The same for the bytes of a file, read a piece at a time. A file that cannot be opened or
   // read is an invalid-argument error that says which.
   void AddInputFile(const std::string& path);
+  // The same for the bytes of an open stream, from where it stands to its end; a stream that
+  // cannot be read is an invalid-argument error.
+  void AddInputStream(std::FILE* stream);
 
   // What the store holds, to go back to when adding lines fails part way.
   struct Mark {

@@ -289,5 +289,22 @@ TEST_F(InputFile, FileThatCannotBeReadIsAnInvalidArgument) {
   EXPECT_TRUE(SameLines(store, PerLine({"kept"})));
 }
 
+TEST_F(InputFile, StreamIsReadFromWhereItStands) {
+  // What a program before read of it is not part of the message; a byte order mark where it
+  // stands is dropped as at the start of a file.
+  const std::string rest = "\xEF\xBB\xBF<a>\r\n<b/>\n</a>";
+  std::FILE* stream = std::fopen(Write("skipped line\n" + rest).c_str(), "rb");
+  ASSERT_NE(stream, nullptr);
+  char skipped[32];
+  ASSERT_NE(std::fgets(skipped, sizeof skipped, stream), nullptr);
+  InputLines store;
+  store.AddInputStream(stream);
+  std::fclose(stream);
+  InputLines expected;
+  expected.AddInputBytes(rest);
+  EXPECT_TRUE(SameLines(store, expected));
+  EXPECT_EQ(store.Count(), 3);
+}
+
 }  // namespace
 }  // namespace pelm::detail
