@@ -1,5 +1,6 @@
 #pragma once
 
+#include <pelmxml/build_check.hpp>
 #include <pelmxml/clock.hpp>
 #include <pelmxml/export.hpp>
 #include <pelmxml/node_entry.hpp>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pelm {
 
@@ -155,6 +157,15 @@ class PELMXML_API PELMXML {
   // attributes. Error(Index) outside the node table, or where a line of the node is no longer
   // in the input.
   String NodeText(std::int32_t node) const;
+
+  // Build checks, for finding the typos that leave a message quietly wrong; they change no
+  // state. The placeholders of the last Build whose keys were not set, in the order it expanded
+  // them; a Build that failed lists those of the lines it finished, and an INIT or a word that
+  // matches no action lists none.
+  std::vector<UnfilledPlaceholder> UnfilledPlaceholders() const;
+  // The keys that no lookup has read since they were last set, in the order they were first
+  // set. JMF.TimeStamp, which Build stores itself, is left out.
+  std::vector<String> UnusedKeywords() const;
 
   // Read-only views of the node table, for diagnostics; they change no state.
   std::int32_t NodeCount() const noexcept;      // nNodeCount
