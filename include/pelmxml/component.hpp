@@ -137,12 +137,13 @@ class PELMXML_API PELMXML {
   void AddInputBytes(std::string_view utf8);
   // The same, read from the file at path. A file that cannot be opened or read throws
   // Error(InvalidArgument), whose detail() is "cannot open: " or "cannot read: " and the
-  // system's reason.
+  // system's reason, and whose context() has the errno value as systemError. Every failure
+  // names the path in context().file and what().
   void AddInputFile(const std::string& path);
   // The same, read from an open stream from where it stands to its end, such as standard input
   // that a program before has read part of; the stream stays open. Byte offsets count from
   // where it stood. A stream that cannot be read throws Error(InvalidArgument), whose detail()
-  // is "cannot read: " and the system's reason.
+  // is "cannot read: " and the system's reason, with the errno value as systemError.
   void AddInputStream(std::FILE* stream);
 
   // The whole built message: message lines 1 to MessageLineCount(), each ending in CR LF. Both
