@@ -1,5 +1,6 @@
 #pragma once
 
+#include <pelmxml/attribute.hpp>
 #include <pelmxml/clock.hpp>
 #include <pelmxml/export.hpp>
 #include <pelmxml/node_entry.hpp>
@@ -157,6 +158,11 @@ class PELMXML_API PELMXML {
   // in the input.
   String NodeText(std::int32_t node) const;
 
+  // The attributes of node `node` in the order of its tag, each value as NodeValue gives it; a
+  // name written twice is there twice. Read from the input lines as they stand, like NodeText,
+  // and failing as it does; the attribute table of the searches stays as it was.
+  std::vector<Attribute> NodeAttributes(std::int32_t node) const;
+
   // The UTF-8 forms. Each takes its text as UTF-8 (a narrow literal, a std::string or a
   // std::string_view), converts it and calls the 16-bit form above, and gives a text result as
   // UTF-8; the optional arguments are Variants, which take UTF-8 text too:
@@ -180,6 +186,7 @@ class PELMXML_API PELMXML {
   // The text results of the calls that take no text, as UTF-8.
   std::string MessageLineUtf8(std::int16_t nLine) const;
   std::string NodeTextUtf8(std::int32_t node) const;
+  std::vector<AttributeUtf8> NodeAttributesUtf8(std::int32_t node) const;
 
   // Read-only views of the node table, for diagnostics; they change no state.
   std::int32_t NodeCount() const noexcept;      // nNodeCount

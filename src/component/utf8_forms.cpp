@@ -58,4 +58,12 @@ std::string PELMXML::MessageLineUtf8(std::int16_t nLine) const {
 
 std::string PELMXML::NodeTextUtf8(std::int32_t node) const { return ToUtf8(NodeText(node)); }
 
+std::vector<AttributeUtf8> PELMXML::NodeAttributesUtf8(std::int32_t node) const {
+  std::vector<AttributeUtf8> attributes;
+  for (const Attribute& attribute : NodeAttributes(node)) {
+    attributes.push_back({ToUtf8(attribute.name), ToUtf8(attribute.value)});
+  }
+  return attributes;
+}
+
 }  // namespace pelm
