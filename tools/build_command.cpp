@@ -40,7 +40,7 @@ line ending in CR LF) to standard output or to FILE.
 
 struct BuildRequest {
   std::vector<std::string> keywordFiles;
-  std::vector<std::string> keywordArguments;
+  std::vector<Keyword> keywordArguments;
   bool retainFormat = false;
   bool check = false;
   bool strict = false;  // implies check
@@ -55,8 +55,12 @@ std::optional<BuildRequest> ReadArguments(const std::vector<std::string>& argv) 
     if (args.Flag("--help")) return std::nullopt;
     if (auto file = args.Option("--keywords")) {
       request.keywordFiles.push_back(*file);
-    } else if (auto keyword = args.Option("-k")) {
-      request.keywordArguments.push_back(*keyword);
+    } else if (auto text = args.Option("-k")) {
+      // Checked here, so that "-k env.t" is not taken for a keyword and the envelope missed.
+      std::optional<Keyword> keyword =
+          SplitKeyword(FromArgument(*text), "command line: -k \"" + *text + "\"");
+      if (!keyword) args.Fail("option -k needs KEY=VALUE, not \"" + *text + "\"");
+      request.keywordArguments.push_back(std::move(*keyword));
     } else if (args.Flag("--retain-format")) {
       request.retainFormat = true;
     } else if (args.Flag("--check")) {
@@ -108,12 +112,7 @@ std::vector<Keyword> ReadKeywords(const BuildRequest& request) {
     std::vector<Keyword> read = ReadKeywordFile(file);
     keywords.insert(keywords.end(), read.begin(), read.end());
   }
-  for (const std::string& text : request.keywordArguments) {
-    std::string place = "command line: -k \"" + text + "\"";
-    std::optional<Keyword> keyword = SplitKeyword(FromArgument(text), place);
-    if (!keyword) throw CliError(place + ": keyword without \"=\"");
-    keywords.push_back(std::move(*keyword));
-  }
+  keywords.insert(keywords.end(), request.keywordArguments.begin(), request.keywordArguments.end());
   return keywords;
 }
 
