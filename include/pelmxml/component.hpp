@@ -1,5 +1,7 @@
 #pragma once
 
+#include <pelmxml/attribute.hpp>
+#include <pelmxml/build_check.hpp>
 #include <pelmxml/clock.hpp>
 #include <pelmxml/export.hpp>
 #include <pelmxml/node_entry.hpp>
@@ -13,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pelm {
 
@@ -58,10 +61,15 @@ class PELMXML_API PELMXML {
   // Expands the template lines into the output sections, each line ending in CR LF. cAction ""
   // or "TYPE" clears the output, writes the XML declaration and fills the header, the lines after
   // a line reading BODY going to the footer; "BODY" fills the body; "INIT", in any case, only
-  // clears the keyword table; a word matching none of these does nothing. "[Name]" is replaced
-  // by the next value of the key Element.Name (Element being the line's element), escaped;
+  // clears the keyword table; a word matching none of these does nothing. Template is read from
+  // index 1 to its upper bound: an element 0 is never read. "[Name]" is replaced by the next
+  // value of the key Element.Name, escaped, where Element is the name of the last start tag with
+  // a space after its name, on this line or an earlier one of this call: after <Query ID="1">,
+  // <Note>[Text]</Note> reads Query.Text ("<Note>" has no space and sets nothing). Each lookup
+  // takes the key's next value, a single value too: a second <Query [ID=]/> gets ID="".
   // "[Name=]" writes the attribute Name="value", or drops it with the character before it when
-  // the key is missing. bRetainFormat true keeps the template lines' leading spaces.
+  // the key is missing ("[Name]" then writes "*REMOVE*"); UnfilledPlaceholders() lists those.
+  // bRetainFormat true keeps the template lines' leading spaces.
   // Error(Index) for a null Template or one whose lower bound is above 1; Error(Overflow) for a
   // "<", "[" or "]" at position 32767 or later of a template line, a value of 32767 characters
   // or more, or a full keyword table (the time stamp is stored as a keyword);
@@ -122,9 +130,12 @@ class PELMXML_API PELMXML {
   // or nodes; context() names the input line and position.
   void Parse();
 
-  // Stores cKeyValue under cKeyWord, an Element.Name key, in place of what the key held; values
-  // joined by "|" are handed out one per placeholder, in turn. Error(Overflow) once the table
-  // holds 32767 keys, until it is cleared.
+  // Stores cKeyValue under cKeyWord, an Element.Name key, in place of what the key held, taken
+  // exactly (a space is part of the key). Each placeholder that looks the key up takes its next
+  // value: values joined by "|" one each, in turn, then "" for every later lookup; a value
+  // without "|" is one value, taken once. Setting the key again starts over, and 32766 lookups
+  // after each setting succeed. Error(Overflow) once the table holds 32767 keys (the time stamp
+  // that Build stores counts), until it is cleared.
   void SetKeywordValue(const String& cKeyWord, const String& cKeyValue);
 
   // A whole received message as UTF-8, added as AddInput of each of its lines would: a line ends
@@ -135,12 +146,13 @@ class PELMXML_API PELMXML {
   void AddInputBytes(std::string_view utf8);
   // The same, read from the file at path. A file that cannot be opened or read throws
   // Error(InvalidArgument), whose detail() is "cannot open: " or "cannot read: " and the
-  // system's reason.
+  // system's reason, and whose context() has the errno value as systemError. Every failure
+  // names the path in context().file and what().
   void AddInputFile(const std::string& path);
   // The same, read from an open stream from where it stands to its end, such as standard input
   // that a program before has read part of; the stream stays open. Byte offsets count from
   // where it stood. A stream that cannot be read throws Error(InvalidArgument), whose detail()
-  // is "cannot read: " and the system's reason.
+  // is "cannot read: " and the system's reason, with the errno value as systemError.
   void AddInputStream(std::FILE* stream);
 
   // The whole built message: message lines 1 to MessageLineCount(), each ending in CR LF. Both
@@ -155,6 +167,45 @@ class PELMXML_API PELMXML {
   // attributes. Error(Index) outside the node table, or where a line of the node is no longer
   // in the input.
   String NodeText(std::int32_t node) const;
+
+  // The attributes of node `node` in the order of its tag, each value as NodeValue gives it; a
+  // name written twice is there twice. Read from the input lines as they stand, like NodeText,
+  // and failing as it does; the attribute table of the searches stays as it was.
+  std::vector<Attribute> NodeAttributes(std::int32_t node) const;
+
+  // The UTF-8 forms. Each takes its text as UTF-8 (a narrow literal, a std::string or a
+  // std::string_view), converts it and calls the 16-bit form above, and gives a text result as
+  // UTF-8; the optional arguments are Variants, which take UTF-8 text too:
+  //   std::string type = xml.NodeValue(0, 0, 1, "*Response", "Type", "unknown");
+  // Malformed UTF-8 in an argument throws Error(Conversion) naming the argument, with the
+  // offset of its first bad byte, before the operation runs. The 16-bit and the UTF-8 forms do
+  // not mix within one call.
+  Variant AddInput(std::string_view cData);
+  std::string AttributeNames(std::int32_t nBegNode, std::int32_t nEndNode, std::int16_t nCount,
+                             std::string_view cElement, std::string_view cAttribute);
+  // Template[0] is template line 1, as in StringArray::Lines.
+  void Build(std::string_view cAction, const std::vector<std::string>& Template,
+             const Variant& bRetainFormat = Variant::Missing());
+  std::int32_t GetNodePointer(std::int32_t nBegNode, std::int32_t nEndNode, std::int16_t nCount,
+                              std::string_view cElement, std::string_view cAttribute,
+                              const Variant& cValue = Variant::Missing());
+  std::string NodeValue(std::int32_t nBegNode, std::int32_t nEndNode, std::int16_t nCount,
+                        std::string_view cElement, std::string_view cAttribute,
+                        const Variant& vDefault = Variant::Missing());
+  void SetKeywordValue(std::string_view cKeyWord, std::string_view cKeyValue);
+  // The text results of the calls that take no text, as UTF-8.
+  std::string MessageLineUtf8(std::int16_t nLine) const;
+  std::string NodeTextUtf8(std::int32_t node) const;
+  std::vector<AttributeUtf8> NodeAttributesUtf8(std::int32_t node) const;
+
+  // Build checks, for finding the typos that leave a message quietly wrong; they change no
+  // state. The placeholders of the last Build whose keys were not set, in the order it expanded
+  // them; a Build that failed lists those of the lines it finished, and an INIT or a word that
+  // matches no action lists none.
+  std::vector<UnfilledPlaceholder> UnfilledPlaceholders() const;
+  // The keys that no lookup has read since they were last set, in the order they were first
+  // set. JMF.TimeStamp, which Build stores itself, is left out.
+  std::vector<String> UnusedKeywords() const;
 
   // Read-only views of the node table, for diagnostics; they change no state.
   std::int32_t NodeCount() const noexcept;      // nNodeCount

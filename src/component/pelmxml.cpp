@@ -47,7 +47,19 @@ String PELMXML::AttributeNames(std::int32_t nBegNode, std::int32_t nEndNode, std
 
 void PELMXML::Build(const String& cAction, const StringArray& Template,
                     const Variant& bRetainFormat) {
-  detail::Build(cAction, Template, bRetainFormat, state_->keywords, state_->output, *state_->clock);
+  detail::Build(cAction, Template, bRetainFormat, state_->keywords, state_->output, *state_->clock,
+                state_->unfilled);
+}
+
+std::vector<UnfilledPlaceholder> PELMXML::UnfilledPlaceholders() const {
+  return state_->unfilled.Placeholders();
+}
+
+// Build stores the time stamp itself at every call, whether a template places it or not.
+std::vector<String> PELMXML::UnusedKeywords() const {
+  std::vector<String> keys = state_->keywords.UnreadKeys();
+  std::erase(keys, detail::kTimeStampKey);
+  return keys;
 }
 
 void PELMXML::ClearInput() { state_->input.ClearInput(); }
@@ -97,6 +109,17 @@ NodeEntry PELMXML::Node(std::int32_t index) const { return state_->nodes.Entry(i
 
 String PELMXML::NodeText(std::int32_t node) const {
   return detail::NodeText(node, state_->nodes, state_->input, state_->textNodes);
+}
+
+std::vector<Attribute> PELMXML::NodeAttributes(std::int32_t node) const {
+  detail::AttributeTable table;
+  detail::GetAttributes(node, state_->nodes, state_->input, table);
+  std::vector<Attribute> attributes;
+  attributes.reserve(table.Entries().size());
+  for (const detail::AttributeEntry& entry : table.Entries()) {
+    attributes.push_back({entry.name, entry.value});
+  }
+  return attributes;
 }
 
 void PELMXML::ForEachNode(

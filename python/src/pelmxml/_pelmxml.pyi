@@ -2,8 +2,9 @@
 
 import datetime
 import os
-from typing import List, Optional, Sequence, Tuple, Union, overload
+from typing import Dict, List, Optional, Sequence, Tuple, Union, overload
 
+from ._checks import UnfilledPlaceholder
 from ._clock import Clock
 from ._nodes import NodeTable
 
@@ -62,6 +63,9 @@ class Node:
     @property
     def end_position(self) -> int:
         """The position of that '>' in its line; begin_position while unclosed."""
+    @property
+    def attributes(self) -> Dict[str, str]:
+        """The attributes, name to value in the order of the tag, as read when the record was made."""
     def __eq__(self, other: object) -> bool: ...
     def __hash__(self) -> int: ...
 
@@ -88,6 +92,10 @@ class PELMXML:
         """The whole built message as UTF-8 bytes, every line ending in CR LF (MessageBytes)."""
     def message_text(self) -> str:
         """The whole built message as one str, every line ending in CR LF (MessageText)."""
+    def unfilled_placeholders(self) -> List[UnfilledPlaceholder]:
+        """The placeholders of the last build() whose keys were not set, in order."""
+    def unused_keywords(self) -> List[str]:
+        """The keys no placeholder has read since they were last set; not JMF.TimeStamp."""
 
     # Reading
     def add_input(self, line: str) -> None:
@@ -130,6 +138,8 @@ class PELMXML:
         """The node range (begin, end) of a node and everything inside it (GetNodeBegEnd)."""
     def node_text(self, node: int) -> str:
         """The element text of node `node`: the character data directly inside it (NodeText)."""
+    def attributes(self, node: int) -> Dict[str, str]:
+        """The attributes of node `node`, name to value in the order of the tag (NodeAttributes)."""
     def node_count(self) -> int:
         """The number of nodes in the table of the last parse()."""
     def node(self, index: int) -> Node:
