@@ -2,12 +2,14 @@
 
 #include <expat.h>
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include "parse/markup_generator.hpp"
 #include "parse/message_generator.hpp"
 #include "parse/random_lines.hpp"
 
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
@@ -32,6 +34,7 @@ class Reference {
     XML_SetUserData(parser, this);
     XML_SetElementHandler(parser, &Reference::Start, &Reference::End);
     XML_SetCharacterDataHandler(parser, &Reference::Characters);
+    XML_SetUnknownEncodingHandler(parser, &Reference::UnknownEncoding, nullptr);
     ok_ = XML_Parse(parser, text.data(), static_cast<int>(text.size()), 1) == XML_STATUS_OK;
     XML_ParserFree(parser);
   }
@@ -58,6 +61,28 @@ class Reference {
       self.elements_[self.open_.back()].text.append(s, static_cast<std::size_t>(n));
   }
 
+  // The encodings of one byte a character that expat does not know itself (windows-1252, and
+  // other names of those it knows), a byte at a time through iconv.
+  static int UnknownEncoding(void*, const XML_Char* name, XML_Encoding* info) {
+    const iconv_t converter = iconv_open("UTF-32LE", name);
+    if (converter == reinterpret_cast<iconv_t>(-1)) return XML_STATUS_ERROR;
+    for (int byte = 0; byte < 256; ++byte) {
+      char in = static_cast<char>(byte);
+      unsigned char out[4] = {};
+      char* from = &in;
+      char* to = reinterpret_cast<char*>(out);
+      std::size_t inLeft = 1;
+      std::size_t outLeft = sizeof out;
+      const bool mapped = iconv(converter, &from, &inLeft, &to, &outLeft) == 0 && outLeft == 0;
+      info->map[byte] = mapped ? out[0] | out[1] << 8 | out[2] << 16 : -1;
+    }
+    iconv_close(converter);
+    info->data = nullptr;
+    info->convert = nullptr;
+    info->release = nullptr;
+    return XML_STATUS_OK;
+  }
+
   bool ok_ = false;
   std::vector<Element> elements_;
   std::vector<std::size_t> open_;
@@ -69,17 +94,15 @@ bool IsElement(const NodeEntry& node) {
   return !node.cPath.ends_with(u"*CMT*") && node.cPath.find(u'?') == String::npos;
 }
 
-// Every element the reference parser reports is found by its path and ordinal, with the same
-// number of elements inside it, the same attribute names and values, and the same text.
-void ExpectAgreement(const std::vector<std::string>& lines) {
+std::string Joined(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\n";
-  const Reference reference(text);
-  ASSERT_TRUE(reference.ok()) << text;
+  return text;
+}
 
-  PELMXML object;
-  for (const std::string& line : lines) object.AddInput(FromUtf8(line));
-  object.Parse();
+// Every element the reference parser reports is found by its path and ordinal, with the same
+// number of elements inside it, the same attribute names and values, and the same text.
+void ExpectAgreement(const Reference& reference, PELMXML& object) {
   for (const Element& element : reference.elements()) {
     SCOPED_TRACE(element.path + " #" + std::to_string(element.ordinal));
     const String path = FromUtf8(element.path);
@@ -100,6 +123,15 @@ void ExpectAgreement(const std::vector<std::string>& lines) {
     EXPECT_EQ(ToUtf8(object.AttributeNames(node, node, 1, path, u"")), names);
     EXPECT_EQ(ToUtf8(object.NodeText(node)), element.text);
   }
+}
+
+void ExpectAgreement(const std::vector<std::string>& lines) {
+  const Reference reference(Joined(lines));
+  ASSERT_TRUE(reference.ok()) << Joined(lines);
+  PELMXML object;
+  for (const std::string& line : lines) object.AddInput(FromUtf8(line));
+  object.Parse();
+  ExpectAgreement(reference, object);
 }
 
 TEST(ExpatDifferential, ElementsPathsAndAttributesAgree) {
@@ -257,6 +289,76 @@ TEST(ExpatDifferential, ElementsBeyondLine32767Agree) {
   for (int message = 0; message < 3; ++message) {
     SCOPED_TRACE("message " + std::to_string(message));
     ExpectAgreement(generator.Message(32767 + 4000 * static_cast<std::size_t>(message)));
+  }
+}
+
+// UTF-8 text in another encoding, by iconv; none where a character has no place in it.
+std::optional<std::string> Converted(const std::string& utf8, const char* encoding) {
+  const iconv_t converter = iconv_open(encoding, "UTF-8");
+  EXPECT_NE(converter, reinterpret_cast<iconv_t>(-1)) << encoding;
+  std::string out(utf8.size() * 4, '\0');
+  std::string in = utf8;
+  char* from = in.data();
+  char* to = out.data();
+  std::size_t inLeft = in.size();
+  std::size_t outLeft = out.size();
+  const bool converted = iconv(converter, &from, &inLeft, &to, &outLeft) == 0;
+  iconv_close(converter);
+  if (!converted) return std::nullopt;
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
+// Messages converted from UTF-8 and declared as what they were converted to, or marked: expat
+// reads the converted bytes, and the object reads them into the node table that it makes of the
+// UTF-8 text, each node at the same line and position.
+TEST(ExpatDifferential, MessagesInOtherEncodingsAgree) {
+  struct Target {
+    const char* iconvName;
+    const char* declared;
+    std::string byteOrderMark;
+  };
+  const Target targets[] = {
+      {"UTF-16LE", "UTF-16", "\xFF\xFE"},   {"UTF-16BE", "UTF-16", ""},
+      {"UTF-16BE", "utf-16", "\xFE\xFF"},   {"ISO-8859-1", "ISO-8859-1", ""},
+      {"ISO-8859-1", "latin1", ""},         {"US-ASCII", "US-ASCII", ""},
+      {"WINDOWS-1252", "windows-1252", ""}, {"WINDOWS-1252", "CP1252", ""},
+  };
+  for (const Target& target : targets) {
+    SCOPED_TRACE(std::string(target.iconvName) + " declared " + target.declared);
+    testing::MessageGenerator messages(1);
+    AttributeMessages attributes(2);
+    testing::MarkupGenerator markup(3);
+    int agreed = 0;
+    for (int message = 0; message < 300; ++message) {
+      std::vector<std::string> lines = message % 3 == 0   ? messages.Message()
+                                       : message % 3 == 1 ? attributes.Message(0)
+                                                          : markup.Message();
+      // In place of the declaration of UTF-8 that some messages begin with.
+      if (!lines.empty() && lines.front().starts_with("<?xml "))
+        lines.front().erase(0, lines.front().find("?>") + 2);
+      lines.insert(lines.begin(),
+                   "<?xml version=\"1.0\" encoding=\"" + std::string(target.declared) + "\"?>");
+      const std::string text = Joined(lines);
+      const std::optional<std::string> converted = Converted(text, target.iconvName);
+      if (!converted) continue;
+      SCOPED_TRACE("message " + std::to_string(message));
+      const std::string bytes = target.byteOrderMark + *converted;
+      const Reference reference(bytes);
+      ASSERT_TRUE(reference.ok()) << text;
+      PELMXML object;
+      object.AddInputBytes(bytes);
+      object.Parse();
+      ExpectAgreement(reference, object);
+      PELMXML fromUtf8;
+      fromUtf8.AddInputBytes("\xEF\xBB\xBF" + text);  // read as UTF-8 whatever it declares
+      fromUtf8.Parse();
+      ASSERT_EQ(object.NodeCount(), fromUtf8.NodeCount());
+      for (std::int32_t node = 1; node <= object.NodeCount(); ++node)
+        ASSERT_EQ(object.Node(node), fromUtf8.Node(node)) << node;
+      ++agreed;
+    }
+    EXPECT_GE(agreed, 100);
   }
 }
 
