@@ -47,15 +47,22 @@ inline std::string_view Bytes(const std::uint8_t* data, std::size_t size) {
   return {reinterpret_cast<const char*>(data), size};
 }
 
-// The text split at each line feed; the line feeds go, everything else stays in its line.
-inline std::vector<String> Lines(std::u16string_view text) {
-  std::vector<String> lines;
+// Calls visit(line) for the text split at each line feed; the line feeds go, everything else
+// stays in its line.
+template <class F>
+void ForEachLine(std::u16string_view text, F&& visit) {
   std::size_t start = 0;
   for (std::size_t end; (end = text.find(u'\n', start)) != std::u16string_view::npos;
        start = end + 1) {
-    lines.emplace_back(text.substr(start, end - start));
+    visit(text.substr(start, end - start));
   }
-  lines.emplace_back(text.substr(start));
+  visit(text.substr(start));
+}
+
+// The text split at each line feed, as ForEachLine splits it.
+inline std::vector<String> Lines(std::u16string_view text) {
+  std::vector<String> lines;
+  ForEachLine(text, [&](std::u16string_view line) { lines.emplace_back(line); });
   return lines;
 }
 
