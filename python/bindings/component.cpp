@@ -153,9 +153,11 @@ void BindBuilding(py::class_<Component>& cls) {
          py::arg("key"), py::arg("value"),
          R"doc(Stores a keyword value for templates (SetKeywordValue).
 
-The key is the element name and the placeholder's name joined by ".", such as ``"Query.ID"``.
-A value with "|" in it is a list: successive placeholders take one piece each, then "".
-Setting a key again replaces its value and starts its list over.
+The key is the element name and the placeholder's name joined by ".", such as ``"Query.ID"``,
+taken exactly: a space is part of the key. Each placeholder that looks the key up takes its
+next value: a value with "|" in it is a list, one piece each, then ""; a value without "|" is
+taken once, so a second ``<Query [ID=]/>`` gets ``ID=""``. Setting a key again replaces its
+value and starts over.
 )doc")
       .def(
           "clear_keyword_table",
@@ -179,7 +181,10 @@ Args:
     retain_format: keep the leading spaces of each line instead of removing them.
 
 Each placeholder ``[Name]`` becomes the escaped next value of the key *Element*.Name, and
-``[Name=]`` the whole attribute, dropped with the character before it when the key is missing.
+``[Name=]`` the whole attribute, dropped with the character before it when the key is missing
+(``[Name]`` then writes ``*REMOVE*``; unfilled_placeholders() lists them). *Element* is the name
+of the last start tag with a space after its name, on this line or an earlier one of this
+build: after ``<Query ID="1">``, ``<Note>[Text]</Note>`` reads ``Query.Text``.
 A line reading ``BODY`` ends the header of an envelope: the lines after it go to the footer.
 Before expanding, the build stores the clock's time stamp under ``JMF.TimeStamp``.
 )doc")
@@ -213,6 +218,33 @@ the last line, gives "".
           "message_text",
           [](Component& c) { return c.Call([](PELMXML& x) { return x.MessageText(); }); },
           R"doc(The whole built message as one str, every line ending in CR LF (MessageText).
+)doc")
+      .def(
+          "unfilled_placeholders",
+          [](Component& c) {
+            const std::vector<UnfilledPlaceholder> unfilled =
+                c.Call([](PELMXML& x) { return x.UnfilledPlaceholders(); });
+            const py::object record =
+                py::module_::import("pelmxml._checks").attr("UnfilledPlaceholder");
+            py::list placeholders;
+            for (const UnfilledPlaceholder& p : unfilled) {
+              placeholders.append(record(p.templateLine, p.templatePosition, p.key, p.attribute));
+            }
+            return placeholders;
+          },
+          R"doc(The placeholders of the last build() whose keys were not set, in the order it expanded
+them, as UnfilledPlaceholder records (template_line, template_position, key, attribute).
+
+A build that failed lists those of the lines it finished; an "INIT" build, or an action that
+matches none, lists none. A key set to ``"*REMOVE*"`` on purpose is not listed.
+)doc")
+      .def(
+          "unused_keywords",
+          [](Component& c) { return c.Call([](PELMXML& x) { return x.UnusedKeywords(); }); },
+          R"doc(The keys that no placeholder has read since they were last set, in the order they were
+first set. ``JMF.TimeStamp``, which every build stores itself, is left out.
+
+A key with a typo, or with a space before its "=", shows up here.
 )doc");
 }
 
@@ -257,8 +289,10 @@ its bytes would (AddInputFile).
 
 Takes a str or os.PathLike. Its encoding is found as add_input_bytes finds it (a byte order
 mark, else the XML declaration, else UTF-8). A file that cannot be opened or read raises
-InvalidArgumentError; an encoding not read or a malformed byte raises ConversionError, as in
-add_input_bytes; and then no line has been added. Releases the GIL while it runs.
+pelmxml.FileError, an InvalidArgumentError that is also the OSError Python raises for it
+(FileNotFoundError for a missing file, PermissionError, IsADirectoryError); an encoding not read
+or a malformed byte raises ConversionError, as in add_input_bytes. Each names the path, and then
+no line has been added. Releases the GIL while it runs.
 )doc")
       .def(
           "clear_input", [](Component& c) { c.Call([](PELMXML& x) { x.ClearInput(); }); },
