@@ -7,6 +7,7 @@
 #include "genlib/char_search.hpp"
 #include "genlib/checked.hpp"
 #include "genlib/letter_case.hpp"
+#include "genlib/utf8.hpp"
 
 #include <algorithm>
 #include <climits>
@@ -20,6 +21,10 @@ bool IsSectionMarker(std::u16string_view line) noexcept {
   const std::size_t first = line.find_first_not_of(u' ');
   if (first == std::u16string_view::npos) return false;
   return line.substr(first, line.find_last_not_of(u' ') + 1 - first) == u"BODY";
+}
+
+bool IsSectionMarker(std::string_view line) {
+  return IsSectionMarker(detail::FromUtf8Argument(line, "line"));
 }
 
 namespace detail {
