@@ -126,8 +126,8 @@ class PELMXML_API PELMXML {
 
   // Rebuilds the node table from the input lines: a node for each element and each "<!" tag,
   // with its dotted path, its depth and where it begins and ends. Malformed XML is no failure.
-  // Error(Overflow) with 32767 elements open at once, or at a 32-bit limit of lines, positions
-  // or nodes; context() names the input line and position.
+  // Error(Overflow) with more than 32767 elements open at once, or at a 32-bit limit of lines,
+  // positions or nodes; context() names the input line and position.
   void Parse();
 
   // Stores cKeyValue under cKeyWord, an Element.Name key, in place of what the key held, taken
@@ -208,6 +208,8 @@ class PELMXML_API PELMXML {
   std::string MessageLineUtf8(std::int16_t nLine) const;
   std::string NodeTextUtf8(std::int32_t node) const;
   std::vector<AttributeUtf8> NodeAttributesUtf8(std::int32_t node) const;
+  std::vector<UnfilledPlaceholderUtf8> UnfilledPlaceholdersUtf8() const;
+  std::vector<std::string> UnusedKeywordsUtf8() const;
 
   // Build checks, for finding the typos that leave a message quietly wrong; they change no
   // state. The placeholders of the last Build whose keys were not set, in the order it expanded
