@@ -1,6 +1,7 @@
 #pragma once
 
 #include <pelmxml/attribute.hpp>
+#include <pelmxml/build_check.hpp>
 #include <pelmxml/clock.hpp>
 #include <pelmxml/export.hpp>
 #include <pelmxml/node_entry.hpp>
@@ -137,12 +138,13 @@ class PELMXML_API PELMXML {
   void AddInputBytes(std::string_view utf8);
   // The same, read from the file at path. A file that cannot be opened or read throws
   // Error(InvalidArgument), whose detail() is "cannot open: " or "cannot read: " and the
-  // system's reason.
+  // system's reason, and whose context() has the errno value as systemError. Every failure
+  // names the path in context().file and what().
   void AddInputFile(const std::string& path);
   // The same, read from an open stream from where it stands to its end, such as standard input
   // that a program before has read part of; the stream stays open. Byte offsets count from
   // where it stood. A stream that cannot be read throws Error(InvalidArgument), whose detail()
-  // is "cannot read: " and the system's reason.
+  // is "cannot read: " and the system's reason, with the errno value as systemError.
   void AddInputStream(std::FILE* stream);
 
   // The whole built message: message lines 1 to MessageLineCount(), each ending in CR LF. Both
@@ -187,6 +189,15 @@ class PELMXML_API PELMXML {
   std::string MessageLineUtf8(std::int16_t nLine) const;
   std::string NodeTextUtf8(std::int32_t node) const;
   std::vector<AttributeUtf8> NodeAttributesUtf8(std::int32_t node) const;
+
+  // Build checks, for finding the typos that leave a message quietly wrong; they change no
+  // state. The placeholders of the last Build whose keys were not set, in the order it expanded
+  // them; a Build that failed lists those of the lines it finished, and an INIT or a word that
+  // matches no action lists none.
+  std::vector<UnfilledPlaceholder> UnfilledPlaceholders() const;
+  // The keys that no lookup has read since they were last set, in the order they were first
+  // set. JMF.TimeStamp, which Build stores itself, is left out.
+  std::vector<String> UnusedKeywords() const;
 
   // Read-only views of the node table, for diagnostics; they change no state.
   std::int32_t NodeCount() const noexcept;      // nNodeCount

@@ -213,6 +213,33 @@ the last line, gives "".
           "message_text",
           [](Component& c) { return c.Call([](PELMXML& x) { return x.MessageText(); }); },
           R"doc(The whole built message as one str, every line ending in CR LF (MessageText).
+)doc")
+      .def(
+          "unfilled_placeholders",
+          [](Component& c) {
+            const std::vector<UnfilledPlaceholder> unfilled =
+                c.Call([](PELMXML& x) { return x.UnfilledPlaceholders(); });
+            const py::object record =
+                py::module_::import("pelmxml._checks").attr("UnfilledPlaceholder");
+            py::list placeholders;
+            for (const UnfilledPlaceholder& p : unfilled) {
+              placeholders.append(record(p.templateLine, p.templatePosition, p.key, p.attribute));
+            }
+            return placeholders;
+          },
+          R"doc(The placeholders of the last build() whose keys were not set, in the order it expanded
+them, as UnfilledPlaceholder records (template_line, template_position, key, attribute).
+
+A build that failed lists those of the lines it finished; an "INIT" build, or an action that
+matches none, lists none. A key set to ``"*REMOVE*"`` on purpose is not listed.
+)doc")
+      .def(
+          "unused_keywords",
+          [](Component& c) { return c.Call([](PELMXML& x) { return x.UnusedKeywords(); }); },
+          R"doc(The keys that no placeholder has read since they were last set, in the order they were
+first set. ``JMF.TimeStamp``, which every build stores itself, is left out.
+
+A key with a typo, or with a space before its "=", shows up here.
 )doc");
 }
 
@@ -246,9 +273,10 @@ added. Releases the GIL while it runs.
           R"doc(Appends the received message that the file at ``path`` holds, as add_input_bytes of
 its bytes would (AddInputFile).
 
-Takes a str or os.PathLike. A file that cannot be opened or read raises InvalidArgumentError,
-malformed UTF-8 raises ConversionError, and then no line has been added. Releases the GIL while
-it runs.
+Takes a str or os.PathLike. A file that cannot be opened or read raises pelmxml.FileError, an
+InvalidArgumentError that is also the OSError Python raises for it (FileNotFoundError for a
+missing file, PermissionError, IsADirectoryError); malformed UTF-8 raises ConversionError. Each
+names the path, and then no line has been added. Releases the GIL while it runs.
 )doc")
       .def(
           "clear_input", [](Component& c) { c.Call([](PELMXML& x) { x.ClearInput(); }); },

@@ -47,7 +47,7 @@ def test_a_file_read_as_its_bytes(xml, tmp_path):
 
 
 def test_a_file_that_fails_adds_nothing(xml, tmp_path):
-    with pytest.raises(pelmxml.InvalidArgumentError, match="cannot open"):
+    with pytest.raises(pelmxml.FileNotFoundError, match="cannot open"):
         xml.add_input_file(tmp_path / "missing.xml")
     path = tmp_path / "bad.xml"
     path.write_bytes(b"<A>\n<B \xff/>\n")

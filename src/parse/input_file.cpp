@@ -16,15 +16,21 @@ struct FileCloser {
 };
 
 [[noreturn]] void ThrowFileError(const char* what, int error) {
-  throw Error(ErrorKind::InvalidArgument, std::string(what) + ": " + std::strerror(error));
+  throw Error(ErrorKind::InvalidArgument, std::string(what) + ": " + std::strerror(error))
+      .FromSystem(error);
 }
 
 }  // namespace
 
 void InputLines::AddInputFile(const std::string& path) {
-  const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) ThrowFileError("cannot open", errno);
-  AddInputStream(file.get());
+  try {
+    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file) ThrowFileError("cannot open", errno);
+    AddInputStream(file.get());
+  } catch (Error& e) {
+    e.ForFile(path);
+    throw;
+  }
 }
 
 void InputLines::AddInputStream(std::FILE* stream) {

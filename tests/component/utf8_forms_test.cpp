@@ -114,6 +114,15 @@ TEST_F(Utf8FormsTest, BuildTakesItsActionsAndOptionsInUtf8) {
   EXPECT_EQ(xml.MessageLineUtf8(2), "<Note/>\r\n");
 }
 
+TEST(SectionMarker, ReadsUtf8LinesAs16BitOnes) {
+  for (const char* line : {"BODY", "  BODY ", "BODY.", "body", "", "Ｂ"}) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(IsSectionMarker(line), IsSectionMarker(FromUtf8(line)));
+  }
+  EXPECT_TRUE(IsSectionMarker(std::string(" BODY")));
+  EXPECT_TRUE(testing::FailsWith(ErrorKind::Conversion, [] { IsSectionMarker("BODY\xFF"); }));
+}
+
 // Each call with malformed UTF-8 in one argument: the argument it names, the offset of the bad
 // byte, and that nothing changed.
 TEST_F(Utf8FormsTest, MalformedUtf8NamesTheArgumentAndChangesNothing) {

@@ -8,6 +8,7 @@
 #include "message_generator.hpp"
 #include "support/fails_with.hpp"
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -274,18 +275,27 @@ TEST_F(InputFile, MalformedPastTheFirstPieceNamesItsOffsetInTheFile) {
   EXPECT_FALSE(store.HasSlots());
 }
 
-TEST_F(InputFile, FileThatCannotBeReadIsAnInvalidArgument) {
+// The path and the system's error number come with the error, for a caller to tell a missing
+// file from another failure.
+TEST_F(InputFile, FileThatCannotBeReadIsAnInvalidArgumentNamingThePath) {
   InputLines store;
   store.AddInput(u"kept");
-  const std::optional<Error> missing = Caught([&] { store.AddInputFile(path_.string() + ".no"); });
+  const std::string absent = path_.string() + ".no";
+  const std::optional<Error> missing = Caught([&] { store.AddInputFile(absent); });
   ASSERT_TRUE(missing);
   EXPECT_EQ(missing->kind(), ErrorKind::InvalidArgument);
   EXPECT_EQ(missing->detail(), "cannot open: No such file or directory");
-  const std::optional<Error> directory =
-      Caught([&] { store.AddInputFile(std::filesystem::temp_directory_path().string()); });
+  EXPECT_EQ(missing->context().file, absent);
+  EXPECT_EQ(missing->context().systemError, ENOENT);
+  EXPECT_EQ(std::string(missing->what()), "Invalid procedure call or argument: file \"" + absent +
+                                              "\": cannot open: No such file or directory");
+  const std::string folder = std::filesystem::temp_directory_path().string();
+  const std::optional<Error> directory = Caught([&] { store.AddInputFile(folder); });
   ASSERT_TRUE(directory);
   EXPECT_EQ(directory->kind(), ErrorKind::InvalidArgument);
   EXPECT_EQ(directory->detail(), "cannot read: Is a directory");
+  EXPECT_EQ(directory->context().file, folder);
+  EXPECT_EQ(directory->context().systemError, EISDIR);
   EXPECT_TRUE(SameLines(store, PerLine({"kept"})));
 }
 

@@ -4,6 +4,7 @@ import datetime
 import os
 from typing import Dict, List, Optional, Sequence, Tuple, Union, overload
 
+from ._checks import UnfilledPlaceholder
 from ._clock import Clock
 from ._nodes import NodeTable
 
@@ -91,6 +92,10 @@ class PELMXML:
         """The whole built message as UTF-8 bytes, every line ending in CR LF (MessageBytes)."""
     def message_text(self) -> str:
         """The whole built message as one str, every line ending in CR LF (MessageText)."""
+    def unfilled_placeholders(self) -> List[UnfilledPlaceholder]:
+        """The placeholders of the last build() whose keys were not set, in order."""
+    def unused_keywords(self) -> List[str]:
+        """The keys no placeholder has read since they were last set; not JMF.TimeStamp."""
 
     # Reading
     def add_input(self, line: str) -> None:
