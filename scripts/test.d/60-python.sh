@@ -22,7 +22,7 @@ build/default/bench/pelmxml_bench_message 1 joined "$out/message.xml"
 build/default/bench/pelmxml_bench_message 1KB normal "$out/small.xml" 16
 "$venv/bin/python" python/bench/lxml_bench.py "$out/message.xml" --cycle "1KB=$out/small.xml" \
   --repetitions 1 >"$out/table.md"
-grep -q '^| Parse from bytes ' "$out/table.md"
+grep -q '^| Parse from bytes, ' "$out/table.md"
 grep -q '^| Receive cycle, 1KB ' "$out/table.md"
 
 sanitized=build/python-sanitize
