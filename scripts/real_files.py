@@ -82,17 +82,17 @@ def first_difference(xml, data, root):
     if b"<!ENTITY" in data:
         return None
     for (index, path), (_, element) in zip(ours, theirs):
-        names = [
-            n
-            for n in xml.attribute_names(path, begin=index, end=index)
+        attributes = {
+            n: v
+            for n, v in xml.attributes(index).items()
             if n != "xmlns" and not n.startswith("xmlns:")
-        ]
+        }
         # lxml names a prefixed attribute by its namespace, so only the local names are compared
-        local = [n.split(":")[-1] for n in names]
+        local = [n.split(":")[-1] for n in attributes]
         expected = [etree.QName(key).localname for key in element.attrib.keys()]
         if local != expected:
             return f"node {index} {path}: attribute names {local!r}, lxml {expected!r}"
-        values = [xml.node_value(path, n, begin=index, end=index) for n in names]
+        values = list(attributes.values())
         if values != list(element.attrib.values()):
             return f"node {index} {path}: attributes {values!r}, lxml {list(element.attrib.values())!r}"
         text = (element.text or "") + "".join(child.tail or "" for child in element)

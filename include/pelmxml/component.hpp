@@ -61,10 +61,15 @@ class PELMXML_API PELMXML {
   // Expands the template lines into the output sections, each line ending in CR LF. cAction ""
   // or "TYPE" clears the output, writes the XML declaration and fills the header, the lines after
   // a line reading BODY going to the footer; "BODY" fills the body; "INIT", in any case, only
-  // clears the keyword table; a word matching none of these does nothing. "[Name]" is replaced
-  // by the next value of the key Element.Name (Element being the line's element), escaped;
+  // clears the keyword table; a word matching none of these does nothing. Template is read from
+  // index 1 to its upper bound: an element 0 is never read. "[Name]" is replaced by the next
+  // value of the key Element.Name, escaped, where Element is the name of the last start tag with
+  // a space after its name, on this line or an earlier one of this call: after <Query ID="1">,
+  // <Note>[Text]</Note> reads Query.Text ("<Note>" has no space and sets nothing). Each lookup
+  // takes the key's next value, a single value too: a second <Query [ID=]/> gets ID="".
   // "[Name=]" writes the attribute Name="value", or drops it with the character before it when
-  // the key is missing. bRetainFormat true keeps the template lines' leading spaces.
+  // the key is missing ("[Name]" then writes "*REMOVE*"); UnfilledPlaceholders() lists those.
+  // bRetainFormat true keeps the template lines' leading spaces.
   // Error(Index) for a null Template or one whose lower bound is above 1; Error(Overflow) for a
   // "<", "[" or "]" at position 32767 or later of a template line, a value of 32767 characters
   // or more, or a full keyword table (the time stamp is stored as a keyword);
@@ -121,13 +126,16 @@ class PELMXML_API PELMXML {
 
   // Rebuilds the node table from the input lines: a node for each element and each "<!" tag,
   // with its dotted path, its depth and where it begins and ends. Malformed XML is no failure.
-  // Error(Overflow) with 32767 elements open at once, or at a 32-bit limit of lines, positions
-  // or nodes; context() names the input line and position.
+  // Error(Overflow) with more than 32767 elements open at once, or at a 32-bit limit of lines,
+  // positions or nodes; context() names the input line and position.
   void Parse();
 
-  // Stores cKeyValue under cKeyWord, an Element.Name key, in place of what the key held; values
-  // joined by "|" are handed out one per placeholder, in turn. Error(Overflow) once the table
-  // holds 32767 keys, until it is cleared.
+  // Stores cKeyValue under cKeyWord, an Element.Name key, in place of what the key held, taken
+  // exactly (a space is part of the key). Each placeholder that looks the key up takes its next
+  // value: values joined by "|" one each, in turn, then "" for every later lookup; a value
+  // without "|" is one value, taken once. Setting the key again starts over, and 32766 lookups
+  // after each setting succeed. Error(Overflow) once the table holds 32767 keys (the time stamp
+  // that Build stores counts), until it is cleared.
   void SetKeywordValue(const String& cKeyWord, const String& cKeyValue);
 
   // A whole received message as UTF-8, added as AddInput of each of its lines would: a line ends
@@ -189,6 +197,8 @@ class PELMXML_API PELMXML {
   std::string MessageLineUtf8(std::int16_t nLine) const;
   std::string NodeTextUtf8(std::int32_t node) const;
   std::vector<AttributeUtf8> NodeAttributesUtf8(std::int32_t node) const;
+  std::vector<UnfilledPlaceholderUtf8> UnfilledPlaceholdersUtf8() const;
+  std::vector<std::string> UnusedKeywordsUtf8() const;
 
   // Build checks, for finding the typos that leave a message quietly wrong; they change no
   // state. The placeholders of the last Build whose keys were not set, in the order it expanded

@@ -153,9 +153,11 @@ void BindBuilding(py::class_<Component>& cls) {
          py::arg("key"), py::arg("value"),
          R"doc(Stores a keyword value for templates (SetKeywordValue).
 
-The key is the element name and the placeholder's name joined by ".", such as ``"Query.ID"``.
-A value with "|" in it is a list: successive placeholders take one piece each, then "".
-Setting a key again replaces its value and starts its list over.
+The key is the element name and the placeholder's name joined by ".", such as ``"Query.ID"``,
+taken exactly: a space is part of the key. Each placeholder that looks the key up takes its
+next value: a value with "|" in it is a list, one piece each, then ""; a value without "|" is
+taken once, so a second ``<Query [ID=]/>`` gets ``ID=""``. Setting a key again replaces its
+value and starts over.
 )doc")
       .def(
           "clear_keyword_table",
@@ -179,7 +181,10 @@ Args:
     retain_format: keep the leading spaces of each line instead of removing them.
 
 Each placeholder ``[Name]`` becomes the escaped next value of the key *Element*.Name, and
-``[Name=]`` the whole attribute, dropped with the character before it when the key is missing.
+``[Name=]`` the whole attribute, dropped with the character before it when the key is missing
+(``[Name]`` then writes ``*REMOVE*``; unfilled_placeholders() lists them). *Element* is the name
+of the last start tag with a space after its name, on this line or an earlier one of this
+build: after ``<Query ID="1">``, ``<Note>[Text]</Note>`` reads ``Query.Text``.
 A line reading ``BODY`` ends the header of an envelope: the lines after it go to the footer.
 Before expanding, the build stores the clock's time stamp under ``JMF.TimeStamp``.
 )doc")

@@ -81,6 +81,11 @@ run_cmd() {
   (cd "$folder" && "$wine64" cmd /c "$@")
 }
 
+# The same from a 32-bit command prompt, which sees the 64-bit system folder as Sysnative.
+run_cmd32() {
+  (cd "$folder" && "$wine32" 'C:\windows\syswow64\cmd.exe' /c "$@")
+}
+
 # run_examples BITS: both examples through both script hosts of that bitness, from a folder of
 # their own where they write their query, checked against the expected query and, from cscript,
 # the expected output.
@@ -139,8 +144,8 @@ run_cmd uninstall.cmd || fail "uninstall.cmd"
 export_registry removed
 same_registry fresh removed || fail "uninstall.cmd did not leave the registry as it was"
 
-echo "== install.cmd /user"
-run_cmd install.cmd /user || fail "install.cmd /user"
+echo "== install.cmd /user, from a 32-bit command prompt"
+run_cmd32 install.cmd /user || fail "install.cmd /user"
 export_registry user
 same_registry fresh user machine || fail "install.cmd /user wrote to the machine's keys"
 # The user's keys are the machine's, below the user's classes, and the keys above them that a
