@@ -84,11 +84,10 @@ std::optional<BuildRequest> ReadArguments(const std::vector<std::string>& argv) 
 // "FILE:LINE:POSITION: key ... is not set: ..." for each placeholder of the Build just made.
 void AddUnfilled(std::vector<std::string>& findings, const pelm::PELMXML& xml,
                  const std::string& file) {
-  for (const pelm::UnfilledPlaceholder& p : xml.UnfilledPlaceholders()) {
-    findings.push_back(
-        file + ":" + std::to_string(p.templateLine) + ":" + std::to_string(p.templatePosition) +
-        ": key \"" + pelm::ToUtf8(p.key) +
-        "\" is not set: " + (p.attribute ? "its attribute is dropped" : "\"*REMOVE*\" is written"));
+  for (const pelm::UnfilledPlaceholderUtf8& p : xml.UnfilledPlaceholdersUtf8()) {
+    findings.push_back(file + ":" + std::to_string(p.templateLine) + ":" +
+                       std::to_string(p.templatePosition) + ": key \"" + p.key + "\" is not set: " +
+                       (p.attribute ? "its attribute is dropped" : "\"*REMOVE*\" is written"));
   }
 }
 

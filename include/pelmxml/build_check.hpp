@@ -3,6 +3,7 @@
 #include <pelmxml/text.hpp>
 
 #include <cstdint>
+#include <string>
 
 namespace pelm {
 
@@ -10,12 +11,16 @@ namespace pelm {
 // key or a line that names another element than meant: a content placeholder wrote the removal
 // marker "*REMOVE*" into the line, an attribute placeholder wrote nothing and dropped the
 // character before it. A key set to "*REMOVE*" on purpose is no such placeholder.
-struct UnfilledPlaceholder {
+template <class Text>
+struct BasicUnfilledPlaceholder {
   std::int32_t templateLine = 0;      // the index of the template line
   std::int32_t templatePosition = 0;  // of its "[" in that line, from 1
-  String key;                         // the lookup key, such as Query.ID
+  Text key;                           // the lookup key, such as Query.ID
   bool attribute = false;             // "[Name=]": the attribute was dropped
-  friend bool operator==(const UnfilledPlaceholder&, const UnfilledPlaceholder&) = default;
+  friend bool operator==(const BasicUnfilledPlaceholder&,
+                         const BasicUnfilledPlaceholder&) = default;
 };
+using UnfilledPlaceholder = BasicUnfilledPlaceholder<String>;
+using UnfilledPlaceholderUtf8 = BasicUnfilledPlaceholder<std::string>;
 
 }  // namespace pelm

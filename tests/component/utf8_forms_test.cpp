@@ -114,6 +114,14 @@ TEST_F(Utf8FormsTest, BuildTakesItsActionsAndOptionsInUtf8) {
   EXPECT_EQ(xml.MessageLineUtf8(2), "<Note/>\r\n");
 }
 
+TEST_F(Utf8FormsTest, BuildChecksInUtf8) {
+  xml.SetKeywordValue("Größe.wert", "1");
+  xml.Build("", {"<Größe [Maß=]/>"});
+  EXPECT_EQ(xml.UnfilledPlaceholdersUtf8(),
+            (std::vector<UnfilledPlaceholderUtf8>{{1, 8, "Größe.Maß", true}}));
+  EXPECT_EQ(xml.UnusedKeywordsUtf8(), std::vector<std::string>{"Größe.wert"});
+}
+
 TEST(SectionMarker, ReadsUtf8LinesAs16BitOnes) {
   for (const char* line : {"BODY", "  BODY ", "BODY.", "body", "", "Ｂ"}) {
     SCOPED_TRACE(line);
