@@ -6,6 +6,8 @@
 #include <pelmxml/error.hpp>
 #include <pelmxml/text.hpp>
 
+#include "parse/input_encoding.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -45,6 +47,15 @@ inline String Text(std::string_view bytes) {
 
 inline std::string_view Bytes(const std::uint8_t* data, std::size_t size) {
   return {reinterpret_cast<const char*>(data), size};
+}
+
+// Whether a received message of these bytes is read as UTF-8; the others are encodings_fuzz's.
+inline bool ReadAsUtf8(std::string_view bytes) {
+  try {
+    return detail::DetectEncoding(bytes, 1).encoding == detail::Encoding::Utf8;
+  } catch (const Error&) {
+    return false;
+  }
 }
 
 // Calls visit(line) for the text split at each line feed; the line feeds go, everything else

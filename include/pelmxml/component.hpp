@@ -138,12 +138,23 @@ class PELMXML_API PELMXML {
   // that Build stores counts), until it is cleared.
   void SetKeywordValue(const String& cKeyWord, const String& cKeyValue);
 
-  // A whole received message as UTF-8, added as AddInput of each of its lines would: a line ends
-  // at LF or CR LF (a lone CR stays in its line), a final line end adds no empty line, and a
-  // leading byte order mark is dropped. Malformed UTF-8 throws Error(Conversion) with the byte
-  // offset within utf8 and the input line and position it would have had; after any failure,
-  // an overflow of the line count included, no line has been added.
-  void AddInputBytes(std::string_view utf8);
+  // A whole received message, added as AddInput of each of its lines would: a line ends at LF
+  // or CR LF (a lone CR stays in its line), a final line end adds no empty line, and a leading
+  // byte order mark is dropped. Lines and positions are those of the decoded text.
+  // The encoding is fixed by the message's first bytes, those of the first of these calls after
+  // ClearInput. A byte order mark (UTF-8, UTF-16LE, UTF-16BE) decides it; else the XML
+  // declaration at the start names it: UTF-8, UTF-16, ISO-8859-1, US-ASCII or windows-1252, by
+  // their registered names too (latin1, l1, ISO_8859-1, ASCII, cp1252, ...), in any case. A
+  // declaration in 16-bit form ("<?" as two 16-bit characters) is UTF-16 of that byte order;
+  // without a declaration that names one, UTF-8. Later calls, until ClearInput, read their
+  // bytes in that encoding, a byte order mark of it at their start dropped: a message may come
+  // in several calls of whole lines, its declaration whole in the first.
+  // Errors, all Error(Conversion): another declared encoding, detail() "unsupported encoding"
+  // and the name in quotes; a malformed byte, detail() "malformed " and the encoding it was
+  // read as ("malformed UTF-8", "malformed UTF-16LE", ...). Both give the byte offset within
+  // bytes and the input line and position it would have had. After any failure, an overflow
+  // of the line count included, no line has been added and no encoding fixed.
+  void AddInputBytes(std::string_view bytes);
   // The same, read from the file at path. A file that cannot be opened or read throws
   // Error(InvalidArgument), whose detail() is "cannot open: " or "cannot read: " and the
   // system's reason, and whose context() has the errno value as systemError. Every failure

@@ -262,12 +262,21 @@ void BindReading(py::class_<Component>& cls) {
             c.CallWithoutGil([&](PELMXML& x) { x.AddInputBytes(bytes.view()); });
           },
           py::arg("data"),
-          R"doc(Appends a whole received message given as UTF-8 bytes (AddInputBytes).
+          R"doc(Appends a whole received message given as bytes (AddInputBytes).
 
 Takes any bytes-like object. A line ends at LF or CR LF (a lone CR stays in its line), a final
-line end adds no empty line, and a leading byte order mark is dropped. Malformed UTF-8 raises
-ConversionError with the byte offset and the input line and position, and then no line has been
-added. Releases the GIL while it runs.
+line end adds no empty line, and a leading byte order mark is dropped.
+
+The encoding is fixed by the first bytes added after clear_input(): a byte order mark (UTF-8,
+UTF-16LE, UTF-16BE), else the XML declaration at the start (UTF-8, UTF-16, ISO-8859-1,
+US-ASCII or windows-1252, by their registered names too, such as latin1 or cp1252, in any
+case), else UTF-8. Later calls until clear_input() read their bytes in that encoding. Lines and
+positions are those of the decoded text.
+
+Another declared encoding raises ConversionError naming it ('unsupported encoding "NAME"'); a
+malformed byte raises ConversionError with the byte offset, the input line and position, and
+the encoding it was read as ("malformed UTF-8", "malformed UTF-16LE", ...). After any failure
+no line has been added. Releases the GIL while it runs.
 )doc")
       .def(
           "add_input_file",
@@ -278,10 +287,12 @@ added. Releases the GIL while it runs.
           R"doc(Appends the received message that the file at ``path`` holds, as add_input_bytes of
 its bytes would (AddInputFile).
 
-Takes a str or os.PathLike. A file that cannot be opened or read raises pelmxml.FileError, an
-InvalidArgumentError that is also the OSError Python raises for it (FileNotFoundError for a
-missing file, PermissionError, IsADirectoryError); malformed UTF-8 raises ConversionError. Each
-names the path, and then no line has been added. Releases the GIL while it runs.
+Takes a str or os.PathLike. Its encoding is found as add_input_bytes finds it (a byte order
+mark, else the XML declaration, else UTF-8). A file that cannot be opened or read raises
+pelmxml.FileError, an InvalidArgumentError that is also the OSError Python raises for it
+(FileNotFoundError for a missing file, PermissionError, IsADirectoryError); an encoding not read
+or a malformed byte raises ConversionError, as in add_input_bytes. Each names the path, and then
+no line has been added. Releases the GIL while it runs.
 )doc")
       .def(
           "clear_input", [](Component& c) { c.Call([](PELMXML& x) { x.ClearInput(); }); },

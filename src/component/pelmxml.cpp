@@ -33,7 +33,7 @@ Variant PELMXML::AddInput(const String& cData) {
   return {};
 }
 
-void PELMXML::AddInputBytes(std::string_view utf8) { state_->input.AddInputBytes(utf8); }
+void PELMXML::AddInputBytes(std::string_view bytes) { state_->input.AddInputBytes(bytes); }
 
 void PELMXML::AddInputFile(const std::string& path) { state_->input.AddInputFile(path); }
 

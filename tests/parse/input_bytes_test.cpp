@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "message_generator.hpp"
+#include "same_lines.hpp"
 #include "support/fails_with.hpp"
 
 #include <cerrno>
@@ -21,28 +22,8 @@ namespace {
 
 using testing::Caught;
 using testing::FailsWith;
-
-// Whether two stores hold the same lines, each stored the same way.
-::testing::AssertionResult SameLines(const InputLines& got, const InputLines& expected) {
-  if (got.HasSlots() != expected.HasSlots()) return ::testing::AssertionFailure() << "slots differ";
-  if (got.Count() != expected.Count()) {
-    return ::testing::AssertionFailure() << got.Count() << " lines, not " << expected.Count();
-  }
-  for (std::int32_t j = 1; j <= got.Count(); ++j) {
-    const LineText a = got.Line(j);
-    const LineText b = expected.Line(j);
-    if (a.wide != b.wide || a.ToString() != b.ToString()) {
-      return ::testing::AssertionFailure() << "line " << j << " differs";
-    }
-  }
-  return ::testing::AssertionSuccess();
-}
-
-InputLines PerLine(const std::vector<std::string>& lines) {
-  InputLines store;
-  for (const std::string& line : lines) store.AddInput(FromUtf8(line));
-  return store;
-}
+using testing::PerLine;
+using testing::SameLines;
 
 std::string Joined(const std::vector<std::string>& lines, std::string_view end) {
   std::string text;

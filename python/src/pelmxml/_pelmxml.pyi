@@ -101,7 +101,9 @@ class PELMXML:
     def add_input(self, line: str) -> None:
         """Appends one line of a received message, stored exactly as given (AddInput)."""
     def add_input_bytes(self, data: _ReadableBuffer) -> None:
-        """Appends a whole received message given as UTF-8 bytes (AddInputBytes); releases the GIL."""
+        """Appends a whole received message given as bytes (AddInputBytes); releases the GIL.
+
+        The encoding: a byte order mark, else the XML declaration, else UTF-8."""
     def add_input_file(self, path: Union[str, os.PathLike[str]]) -> None:
         """Appends the message the file at `path` holds, as add_input_bytes would (AddInputFile)."""
     def clear_input(self) -> None:
