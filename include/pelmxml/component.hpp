@@ -46,7 +46,8 @@ class PELMXML_API PELMXML {
   // the object stays usable with its state as the failure left it.
 
   // Appends cData as the next input line, exactly as given: a line end in it stays part of the
-  // line. Always returns an Empty variant. Error(Overflow) when 2147483647 lines are stored.
+  // line, and a CR at its end is one line end with the line's own. Always returns an Empty
+  // variant. Error(Overflow) when 2147483647 lines are stored.
   Variant AddInput(const String& cData);
 
   // Runs the search of GetNodePointer without a wanted value and returns the attribute names of
@@ -128,9 +129,10 @@ class PELMXML_API PELMXML {
   void SetKeywordValue(const String& cKeyWord, const String& cKeyValue);
 
   // A whole received message as UTF-8, added as AddInput of each of its lines would: a line ends
-  // at LF or CR LF (a lone CR stays in its line), a final line end adds no empty line, and a
-  // leading byte order mark is dropped. Malformed UTF-8 throws Error(Conversion) with the byte
-  // offset within utf8 and the input line and position it would have had; after any failure,
+  // at LF or CR LF (a lone CR stays in its line, and so does the CR of a CR LF right after one,
+  // since a CR that ends a line is one line end with it), a final line end adds no empty line,
+  // and a leading byte order mark is dropped. Malformed UTF-8 throws Error(Conversion) with the
+  // byte offset within utf8 and the input line and position it would have had; after any failure,
   // an overflow of the line count included, no line has been added.
   void AddInputBytes(std::string_view utf8);
   // The same, read from the file at path. A file that cannot be opened or read throws

@@ -40,9 +40,10 @@ class InputLines {
   void ClearInput() noexcept;
 
   // Adds the lines of a whole message received as UTF-8, as AddInput of each line would: a line
-  // ends at LF or CR LF, a final line end adds no empty line, and a leading byte order mark is
-  // dropped. Malformed UTF-8 is a conversion error naming its byte offset and the input line and
-  // position it would have had. A failure leaves the store as it was.
+  // ends at LF or CR LF (a CR LF right after a CR keeps its CR in the line), a final line end
+  // adds no empty line, and a leading byte order mark is dropped. Malformed UTF-8 is a conversion
+  // error naming its byte offset and the input line and position it would have had. A failure
+  // leaves the store as it was.
   void AddInputBytes(std::string_view utf8);
   // The same for the bytes of a file, read a piece at a time. A file that cannot be opened or
   // read is an invalid-argument error that says which.

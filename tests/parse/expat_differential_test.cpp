@@ -10,6 +10,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -71,14 +72,18 @@ bool IsElement(const NodeEntry& node) {
 
 // Every element the reference parser reports is found by its path and ordinal, with the same
 // number of elements inside it, the same attribute names and values, and the same text.
-void ExpectAgreement(const std::vector<std::string>& lines) {
+void ExpectAgreementOf(const std::vector<std::string>& lines, std::string_view end) {
   std::string text;
-  for (const std::string& line : lines) text += line + "\n";
+  for (const std::string& line : lines) (text += line) += end;
   const Reference reference(text);
   ASSERT_TRUE(reference.ok()) << text;
 
   PELMXML object;
-  for (const std::string& line : lines) object.AddInput(FromUtf8(line));
+  if (end == "\n") {
+    for (const std::string& line : lines) object.AddInput(FromUtf8(line));
+  } else {
+    object.AddInputBytes(text);
+  }
   object.Parse();
   for (const Element& element : reference.elements()) {
     SCOPED_TRACE(element.path + " #" + std::to_string(element.ordinal));
@@ -99,6 +104,15 @@ void ExpectAgreement(const std::vector<std::string>& lines) {
     }
     EXPECT_EQ(ToUtf8(object.AttributeNames(node, node, 1, path, u"")), names);
     EXPECT_EQ(ToUtf8(object.NodeText(node)), element.text);
+  }
+}
+
+// The lines handed over one by one, and as bytes with CR LF line ends, where a line that ends
+// in a CR stands before a CR LF.
+void ExpectAgreement(const std::vector<std::string>& lines) {
+  for (const std::string_view end : {"\n", "\r\n"}) {
+    SCOPED_TRACE(end == "\n" ? "by lines" : "as bytes with CR LF");
+    ExpectAgreementOf(lines, end);
   }
 }
 
@@ -131,7 +145,7 @@ class AttributeMessages : testing::RandomLines {
   // White space between attributes: spaces, tabs, CR, LF and line ends.
   void Separator() {
     for (std::size_t n = 1 + Below(2); n > 0; --n) {
-      switch (Below(6)) {
+      switch (Below(7)) {
         case 0:
           line_ += "\t";
           break;
@@ -140,6 +154,9 @@ class AttributeMessages : testing::RandomLines {
           break;
         case 2:
           line_ += "\r\n";
+          break;
+        case 3:
+          line_ += "\r";
           break;
         default:
           line_ += " ";
@@ -172,23 +189,10 @@ class AttributeMessages : testing::RandomLines {
   // Character data between tags, with references, CDATA sections, comments, instructions and
   // line ends in it.
   void Text() {
-    static const char* const kPieces[] = {"x",
-                                          " ",
-                                          "\t",
-                                          "\r\n",
-                                          "&amp;",
-                                          "&lt;",
-                                          "&gt;",
-                                          "&quot;",
-                                          "&apos;",
-                                          "&#65;",
-                                          "&#x1F600;",
-                                          "&#13;",
-                                          "> ]",
-                                          "caf\u00e9",
-                                          "<!-- a > b -->",
-                                          "<?pi x > y?>",
-                                          "<![CDATA[<b>&amp;]]]>"};
+    static const char* const kPieces[] = {
+        "x",     " ",    "\t",        "\r\n",           "\r",           "&amp;",
+        "&lt;",  "&gt;", "&quot;",    "&apos;",         "&#65;",        "&#x1F600;",
+        "&#13;", "> ]",  "caf\u00e9", "<!-- a > b -->", "<?pi x > y?>", "<![CDATA[<b>&amp;]]]>"};
     for (std::size_t n = Below(5); n > 0; --n) {
       if (OneIn(6)) {
         Flush();
