@@ -2,7 +2,7 @@
 """Turns the JSON output of pelmxml_bench into Markdown tables with the ratios to the peers and an
 SVG chart of parse throughput by message size.
 
-    report.py RESULTS.json [--markdown OUT.md] [--results RESULTS.md] [--summary README.md]
+    report.py RESULTS.json... [--markdown OUT.md] [--results RESULTS.md] [--summary README.md]
               [--chart OUT.svg]
 
 --results replaces the text between the result markers of that file with every table;
@@ -29,6 +29,13 @@ SUMMARY_ROWS = [
     ("Build", "joined, 16MB", "plain appends"),
     ("Query", "joined, 16MB", "pugixml child loop"),
     ("Memory", "normal, 16MB", "pugixml document"),
+    ("Receive", "normal, 1KB", "pugixml, same work"),
+    ("Receive", "normal, 4KB", "pugixml, same work"),
+    ("Receive", "normal, 64KB", "pugixml, same work"),
+    ("ReceiveNew", "normal, 1KB", "pugixml, same work"),
+    ("ReceiveNew", "normal, 4KB", "pugixml, same work"),
+    ("ReceiveNew", "normal, 64KB", "pugixml, same work"),
+    ("Send", "1KB", "pugixml, same work"),
 ]
 
 # Per case: the counter read, its unit, and whether more is better.
@@ -40,6 +47,9 @@ METRICS = {
     "Query": ("us_per_query", "us/query", False),
     "Keywords": ("ns_per_lookup", "ns/lookup", False),
     "Memory": ("bytes_per_input_byte", "bytes per input byte", False),
+    "Receive": ("us_per_message", "us/message", False),
+    "ReceiveNew": ("us_per_message", "us/message", False),
+    "Send": ("us_per_message", "us/message", False),
 }
 
 NAMES = {
@@ -55,19 +65,27 @@ NAMES = {
     "plain_appends": "plain appends",
     "pugixml": "pugixml document",
     "no_dots": "the same names without dots",
+    "pugixml_same": "pugixml, same work",
+    "rapidxml_same": "rapidxml, same work",
 }
 
 
-def load(path):
+def load(paths):
     """Returns ({(case, layout, size, impl): value}, {key: Responses in the message}, errors,
-    context)."""
-    with open(path, encoding="utf-8") as f:
-        data = json.load(f)
+    context) of the runs in the files; the context is the first file's."""
+    runs = []
+    context = None
+    for path in paths:
+        with open(path, encoding="utf-8") as f:
+            data = json.load(f)
+        runs += data.get("benchmarks", [])
+        if context is None:
+            context = data.get("context", {})
     samples = {}
     medians = {}
     responses = {}
     errors = []
-    for run in data.get("benchmarks", []):
+    for run in runs:
         parts = run.get("run_name", run["name"]).split("/")
         key = tuple(parts[:4])
         if len(key) < 4 or key[0] not in METRICS:
@@ -90,7 +108,7 @@ def load(path):
     for key in values:
         if METRICS[key[0]][0] == "bytes_per_second":
             values[key] /= MEGABYTE
-    return values, responses, errors, data.get("context", {})
+    return values, responses, errors, context
 
 
 def size_order(size):
@@ -158,6 +176,15 @@ def comparisons(values, responses):
                 ">= 0.5x" if big else "")
         elif case == "Memory":
             add(case, layout, size, "pelmxml", "pugixml", None, "")
+        elif case == "Receive":
+            minimum = 1.5 if size == "1KB" else 2
+            add(case, layout, size, "pelmxml", "pugixml_same", minimum, f">= {minimum:g}x")
+            add(case, layout, size, "pelmxml", "rapidxml_same", None, "")
+        elif case == "ReceiveNew":
+            add(case, layout, size, "pelmxml", "pugixml_same", 1, ">= 1x")
+            add(case, layout, size, "pelmxml", "rapidxml_same", None, "")
+        elif case == "Send":
+            add(case, layout, size, "pelmxml", "pugixml_same", 1.2, ">= 1.2x")
     # Lookups must not slow down with the table: the small table is the reference.
     small = values.get(("Keywords", "-", "10keys", "pelmxml"))
     large = values.get(("Keywords", "-", "30000keys", "pelmxml"))
@@ -340,7 +367,7 @@ def svg_chart(values):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("results")
+    parser.add_argument("results", nargs="+")
     parser.add_argument("--markdown")
     parser.add_argument("--results", dest="results_file")
     parser.add_argument("--summary")
@@ -349,7 +376,7 @@ def main():
 
     values, responses, errors, context = load(args.results)
     if not values:
-        sys.exit(f"{args.results}: no results")
+        sys.exit(f"{' '.join(args.results)}: no results")
     chart = svg_chart(values) if args.chart else None
     if chart:
         with open(args.chart, "w", encoding="utf-8") as f:

@@ -1,22 +1,30 @@
-// Self-registration: the class with its ProgIDs and apartment threading, and the type library
-// from the resource, which registers the interface as well.
+// Self-registration, machine-wide (DllRegisterServer, or DllInstall without a command line) or
+// for the current user only (DllInstall with "user", as `regsvr32 /n /i:user` calls it). Both
+// write the same keys, below the machine's or the user's Software\Classes, and write them
+// directly: the classes root would put values in the user's keys where these exist, and the
+// platform's type library registration writes to the machine's keys whatever is asked, so that
+// neither could keep a registration for one user apart from the machine's.
 
 #include "module.hpp"
 #include "pelmxml_h.h"
+#include "registry_journal.hpp"
 
 #include <olectl.h>
 
 #include <string>
+#include <vector>
 
 namespace pelm::com {
 namespace {
 
-constexpr SYSKIND kSysKind = sizeof(void*) == 8 ? SYS_WIN64 : SYS_WIN32;
-// The registry view of the server of the other bitness.
-constexpr REGSAM kOtherView = sizeof(void*) == 8 ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
-constexpr WORD kLibraryMajor = 9;
-constexpr WORD kLibraryMinor = 0;
-constexpr LCID kLibraryLocale = 0x0409;
+// Every key is opened in the 64-bit view and named where it is stored: the 32-bit server's
+// class then goes below Wow6432Node on a 64-bit system, as the 32-bit view would put it.
+constexpr REGSAM kView = KEY_WOW64_64KEY;
+constexpr const wchar_t* kClasses = L"Software\\Classes\\";
+constexpr const wchar_t* kWow64 = L"Wow6432Node\\";
+// The universal marshaller, which marshals the dual interface from its type library.
+constexpr const wchar_t* kProxyStub = L"{00020424-0000-0000-C000-000000000046}";
+constexpr const wchar_t* kLibraryVersion = L"9.0";
 
 std::wstring Text(REFGUID id) {
   wchar_t text[39] = {};
@@ -24,106 +32,212 @@ std::wstring Text(REFGUID id) {
   return text;
 }
 
-std::wstring ClassKey() { return L"CLSID\\" + Text(CLSID_PELMXML); }
+bool SystemIs64Bit() {
+  if (sizeof(void*) == 8) return true;
+  BOOL wow64 = FALSE;
+  return IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
+}
 
-HRESULT SetValue(const std::wstring& key, const wchar_t* name, const std::wstring& value) {
-  HKEY handle = nullptr;
-  LONG status = RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE,
-                                nullptr, &handle, nullptr);
-  if (status == ERROR_SUCCESS) {
-    status = RegSetValueExW(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                            static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
-    RegCloseKey(handle);
+// Where the classes of a bitness are stored below a classes root.
+std::wstring ViewPrefix(bool is64Bit) { return is64Bit || !SystemIs64Bit() ? L"" : kWow64; }
+
+// The views that the platform's type library registration writes: the interface and the
+// library are entered in both on a 64-bit system.
+std::vector<std::wstring> BothViewPrefixes() {
+  if (SystemIs64Bit()) return {L"", kWow64};
+  return {L""};
+}
+
+constexpr bool kIs64Bit = sizeof(void*) == 8;
+const wchar_t* LibraryKind(bool is64Bit) { return is64Bit ? L"win64" : L"win32"; }
+
+std::wstring ClassKey(bool is64Bit) {
+  return kClasses + ViewPrefix(is64Bit) + L"CLSID\\" + Text(CLSID_PELMXML);
+}
+std::wstring ProgIdKey() { return kClasses + std::wstring(kProgId); }
+std::wstring LibraryKey(const std::wstring& view) {
+  return kClasses + view + L"TypeLib\\" + Text(LIBID_PELMXML_Project);
+}
+std::wstring InterfaceKey(const std::wstring& view) {
+  return kClasses + view + L"Interface\\" + Text(IID__PELMXML);
+}
+
+struct Library {
+  std::wstring helpString;
+  std::wstring interfaceName;
+  WORD flags = 0;
+};
+
+// What the library entries tell of the type library, read from the resource; a server whose
+// type library does not load is not registered.
+HRESULT ReadLibrary(const std::wstring& path, Library* out) {
+  ITypeLib* library = nullptr;
+  HRESULT hr = LoadTypeLibEx(path.c_str(), REGKIND_NONE, &library);
+  if (FAILED(hr)) return hr;
+  BSTR help = nullptr;
+  hr = library->GetDocumentation(-1, nullptr, &help, nullptr, nullptr);
+  if (SUCCEEDED(hr)) {
+    out->helpString = help != nullptr ? help : L"";
+    SysFreeString(help);
+    TLIBATTR* attributes = nullptr;
+    hr = library->GetLibAttr(&attributes);
+    if (SUCCEEDED(hr)) {
+      out->flags = attributes->wLibFlags;
+      library->ReleaseTLibAttr(attributes);
+    }
   }
-  return HRESULT_FROM_WIN32(status);
+  ITypeInfo* info = nullptr;
+  if (SUCCEEDED(hr)) hr = library->GetTypeInfoOfGuid(IID__PELMXML, &info);
+  if (SUCCEEDED(hr)) {
+    BSTR name = nullptr;
+    hr = info->GetDocumentation(MEMBERID_NIL, &name, nullptr, nullptr, nullptr);
+    if (SUCCEEDED(hr)) out->interfaceName = name != nullptr ? name : L"";
+    SysFreeString(name);
+    info->Release();
+  }
+  library->Release();
+  return hr;
 }
 
-// Removing a key that is already gone succeeds, so that unregistering can be repeated.
-HRESULT RemoveKey(const std::wstring& key) {
-  const LONG status = RegDeleteTreeW(HKEY_CLASSES_ROOT, key.c_str());
-  if (status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND) return S_OK;
-  return HRESULT_FROM_WIN32(status);
+struct Entry {
+  std::wstring key;
+  std::wstring name;
+  std::wstring value;
+};
+
+// The keys of this bitness's server below the root. Wine's marshaller looks the library of an
+// interface up under the neutral locale only, so the library is entered there as well as under
+// its own locale: without it, no call from another apartment could be marshalled.
+std::vector<Entry> Entries(const std::wstring& path, const Library& library) {
+  const std::wstring classKey = ClassKey(kIs64Bit);
+  const std::wstring classId = Text(CLSID_PELMXML);
+  const std::wstring libraryId = Text(LIBID_PELMXML_Project);
+  std::vector<Entry> entries = {
+      {classKey, L"", L"PELMXML"},
+      {classKey + L"\\InprocServer32", L"", path},
+      {classKey + L"\\InprocServer32", L"ThreadingModel", L"Apartment"},
+      {classKey + L"\\ProgID", L"", kProgId},
+      {classKey + L"\\VersionIndependentProgID", L"", kProgId},
+      {classKey + L"\\TypeLib", L"", libraryId},
+      {ProgIdKey(), L"", L"PELMXML"},
+      {ProgIdKey() + L"\\CLSID", L"", classId},
+  };
+  const std::wstring folder = path.substr(0, path.find_last_of(L'\\'));
+  for (const std::wstring& view : BothViewPrefixes()) {
+    const std::wstring version = LibraryKey(view) + L"\\" + kLibraryVersion;
+    const std::wstring interfaceKey = InterfaceKey(view);
+    entries.insert(entries.end(), {
+                                      {version, L"", library.helpString},
+                                      {version + L"\\FLAGS", L"", std::to_wstring(library.flags)},
+                                      {version + L"\\HELPDIR", L"", folder},
+                                      {version + L"\\409\\" + LibraryKind(kIs64Bit), L"", path},
+                                      {version + L"\\0\\" + LibraryKind(kIs64Bit), L"", path},
+                                      {interfaceKey, L"", library.interfaceName},
+                                      {interfaceKey + L"\\ProxyStubClsid", L"", kProxyStub},
+                                      {interfaceKey + L"\\ProxyStubClsid32", L"", kProxyStub},
+                                      {interfaceKey + L"\\TypeLib", L"", libraryId},
+                                      {interfaceKey + L"\\TypeLib", L"Version", kLibraryVersion},
+                                  });
+  }
+  return entries;
 }
 
-bool KeyExists(HKEY root, const std::wstring& key, REGSAM view = 0) {
+HRESULT Register(HKEY root) {
+  const std::wstring path = ModulePath();
+  if (path.empty()) return SELFREG_E_CLASS;
+  Library library;
+  if (FAILED(ReadLibrary(path, &library))) return SELFREG_E_TYPELIB;
+  RegistryJournal journal(root, kView);
+  for (const Entry& entry : Entries(path, library)) {
+    const HRESULT hr = journal.Set(entry.key, entry.name, entry.value);
+    if (FAILED(hr)) return hr;
+  }
+  journal.Commit();
+  return S_OK;
+}
+
+bool KeyExists(HKEY root, const std::wstring& key) {
   HKEY handle = nullptr;
-  if (RegOpenKeyExW(root, key.c_str(), 0, KEY_READ | view, &handle) != ERROR_SUCCESS) {
+  if (RegOpenKeyExW(root, key.c_str(), 0, KEY_READ | kView, &handle) != ERROR_SUCCESS) {
     return false;
   }
   RegCloseKey(handle);
   return true;
 }
 
-// Whether the server of the other bitness is registered, machine-wide or for this user. The
-// classes root does not tell the views apart, the two roots behind it do.
-bool OtherBitnessRegistered() {
-  const std::wstring key = L"Software\\Classes\\" + ClassKey() + L"\\InprocServer32";
-  return KeyExists(HKEY_LOCAL_MACHINE, key, kOtherView) ||
-         KeyExists(HKEY_CURRENT_USER, key, kOtherView);
+// Removing a key that is already gone succeeds, so that unregistering can be repeated.
+HRESULT RemoveTree(HKEY root, const std::wstring& key) {
+  HKEY handle = nullptr;
+  LONG status = RegOpenKeyExW(root, key.c_str(), 0, DELETE | KEY_ALL_ACCESS | kView, &handle);
+  if (status == ERROR_FILE_NOT_FOUND) return S_OK;
+  if (status == ERROR_SUCCESS) {
+    status = RegDeleteTreeW(handle, nullptr);
+    RegCloseKey(handle);
+  }
+  if (status == ERROR_SUCCESS) status = RegDeleteKeyExW(root, key.c_str(), kView, 0);
+  return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND ? S_OK
+                                                                   : HRESULT_FROM_WIN32(status);
 }
 
-HRESULT WriteClassEntries(const std::wstring& path) {
-  const std::wstring classKey = ClassKey();
-  const std::wstring classId = Text(CLSID_PELMXML);
-  const struct {
-    std::wstring key;
-    const wchar_t* name;
-    std::wstring value;
-  } entries[] = {
-      {classKey, nullptr, L"PELMXML"},
-      {classKey + L"\\InprocServer32", nullptr, path},
-      {classKey + L"\\InprocServer32", L"ThreadingModel", L"Apartment"},
-      {classKey + L"\\ProgID", nullptr, kProgId},
-      {classKey + L"\\VersionIndependentProgID", nullptr, kProgId},
-      {classKey + L"\\TypeLib", nullptr, Text(LIBID_PELMXML_Project)},
-      {kProgId, nullptr, L"PELMXML"},
-      {std::wstring(kProgId) + L"\\CLSID", nullptr, classId},
-  };
-  for (const auto& entry : entries) {
-    const HRESULT hr = SetValue(entry.key, entry.name, entry.value);
-    if (FAILED(hr)) return hr;
+bool KeyIsEmpty(HKEY root, const std::wstring& key) {
+  HKEY handle = nullptr;
+  if (RegOpenKeyExW(root, key.c_str(), 0, KEY_READ | kView, &handle) != ERROR_SUCCESS) {
+    return false;
+  }
+  DWORD subkeys = 0;
+  DWORD values = 0;
+  const LONG status = RegQueryInfoKeyW(handle, nullptr, nullptr, nullptr, &subkeys, nullptr,
+                                       nullptr, &values, nullptr, nullptr, nullptr, nullptr);
+  RegCloseKey(handle);
+  return status == ERROR_SUCCESS && subkeys == 0 && values == 0;
+}
+
+// The keys above a removed one that it leaves empty were made for this registration (a user's
+// Software\Classes may not exist before the first one); they go up to, not including, Software.
+void RemoveEmptyParents(HKEY root, std::wstring key) {
+  for (std::size_t cut = key.rfind(L'\\'); cut != std::wstring::npos; cut = key.rfind(L'\\')) {
+    key.resize(cut);
+    if (key.find(L'\\') == std::wstring::npos || !KeyIsEmpty(root, key)) return;
+    RegDeleteKeyExW(root, key.c_str(), kView, 0);
+  }
+}
+
+// The ProgID, the library's key and the interface's keys are shared by both bitnesses; while the
+// other one is registered below this root, only this bitness's library entries go.
+HRESULT Unregister(HKEY root) {
+  std::vector<std::wstring> removed = {ClassKey(kIs64Bit)};
+  const bool otherRegistered =
+      SystemIs64Bit() && KeyExists(root, ClassKey(!kIs64Bit) + L"\\InprocServer32");
+  for (const std::wstring& view : BothViewPrefixes()) {
+    const std::wstring version = LibraryKey(view) + L"\\" + kLibraryVersion;
+    if (otherRegistered) {
+      removed.push_back(version + L"\\409\\" + LibraryKind(kIs64Bit));
+      removed.push_back(version + L"\\0\\" + LibraryKind(kIs64Bit));
+    } else {
+      removed.push_back(LibraryKey(view));
+      removed.push_back(InterfaceKey(view));
+    }
+  }
+  if (!otherRegistered) removed.push_back(ProgIdKey());
+  HRESULT result = S_OK;
+  for (const std::wstring& key : removed) {
+    const HRESULT hr = RemoveTree(root, key);
+    if (SUCCEEDED(result)) result = hr;
+    RemoveEmptyParents(root, key);
+  }
+  return result;
+}
+
+// The root of a DllInstall command line: "user" for the current user, none for the machine.
+HRESULT RootOf(PCWSTR commandLine, HKEY* root) {
+  if (commandLine == nullptr || *commandLine == L'\0') {
+    *root = HKEY_LOCAL_MACHINE;
+  } else if (lstrcmpiW(commandLine, L"user") == 0) {
+    *root = HKEY_CURRENT_USER;
+  } else {
+    return E_INVALIDARG;
   }
   return S_OK;
-}
-
-// The key of a bitness's library entry for a locale, "409" or "0".
-std::wstring LibraryEntryKey(const wchar_t* locale, SYSKIND kind = kSysKind) {
-  return L"TypeLib\\" + Text(LIBID_PELMXML_Project) + L"\\9.0\\" + locale + L"\\" +
-         (kind == SYS_WIN64 ? L"win64" : L"win32");
-}
-
-// Wine's marshaller looks the library of an interface up under the neutral locale only, so the
-// library is entered there as well as under its own locale: without it, no call from another
-// apartment could be marshalled.
-HRESULT RegisterLibrary(const std::wstring& path) {
-  ITypeLib* library = nullptr;
-  HRESULT hr = LoadTypeLibEx(path.c_str(), REGKIND_NONE, &library);
-  if (FAILED(hr)) return hr;
-  hr = RegisterTypeLib(library, const_cast<OLECHAR*>(path.c_str()), nullptr);
-  library->Release();
-  if (FAILED(hr)) return hr;
-  return SetValue(LibraryEntryKey(L"0"), nullptr, path);
-}
-
-// The library's key is shared by both bitnesses; only this bitness's entries are removed, the
-// neutral one first, so that the platform removes the version's key once no entry is left. The
-// platform's unregistration also removes the interface's entries, which the other bitness's
-// server still needs to marshal its calls: while that one is registered, only this bitness's
-// entry goes.
-HRESULT UnregisterLibrary() {
-  HRESULT hr = RemoveKey(LibraryEntryKey(L"0"));
-  const std::wstring neutral = L"TypeLib\\" + Text(LIBID_PELMXML_Project) + L"\\9.0\\0";
-  if (SUCCEEDED(hr) && !KeyExists(HKEY_CLASSES_ROOT, neutral + L"\\win32") &&
-      !KeyExists(HKEY_CLASSES_ROOT, neutral + L"\\win64")) {
-    hr = RemoveKey(neutral);
-  }
-  if (FAILED(hr) || !KeyExists(HKEY_CLASSES_ROOT, LibraryEntryKey(L"409"))) return hr;
-  const SYSKIND other = kSysKind == SYS_WIN64 ? SYS_WIN32 : SYS_WIN64;
-  if (KeyExists(HKEY_CLASSES_ROOT, LibraryEntryKey(L"409", other))) {
-    return RemoveKey(LibraryEntryKey(L"409"));
-  }
-  return UnRegisterTypeLib(LIBID_PELMXML_Project, kLibraryMajor, kLibraryMinor, kLibraryLocale,
-                           kSysKind);
 }
 
 }  // namespace
@@ -131,11 +245,7 @@ HRESULT UnregisterLibrary() {
 
 STDAPI DllRegisterServer() {
   try {
-    const std::wstring path = pelm::com::ModulePath();
-    if (path.empty()) return SELFREG_E_CLASS;
-    if (FAILED(pelm::com::WriteClassEntries(path))) return SELFREG_E_CLASS;
-    const HRESULT hr = pelm::com::RegisterLibrary(path);
-    return FAILED(hr) ? SELFREG_E_TYPELIB : S_OK;
+    return pelm::com::Register(HKEY_LOCAL_MACHINE);
   } catch (...) {
     return E_OUTOFMEMORY;
   }
@@ -143,16 +253,18 @@ STDAPI DllRegisterServer() {
 
 STDAPI DllUnregisterServer() {
   try {
-    using namespace pelm::com;
-    HRESULT hr = UnregisterLibrary();
-    const HRESULT removed = RemoveKey(ClassKey());
-    if (SUCCEEDED(hr)) hr = removed;
-    // Both bitnesses share the ProgID key; it stays while the other one is registered.
-    if (!OtherBitnessRegistered()) {
-      const HRESULT progId = RemoveKey(kProgId);
-      if (SUCCEEDED(hr)) hr = progId;
-    }
-    return hr;
+    return pelm::com::Unregister(HKEY_LOCAL_MACHINE);
+  } catch (...) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+STDAPI DllInstall(BOOL install, PCWSTR commandLine) {
+  try {
+    HKEY root = nullptr;
+    const HRESULT hr = pelm::com::RootOf(commandLine, &root);
+    if (FAILED(hr)) return hr;
+    return install ? pelm::com::Register(root) : pelm::com::Unregister(root);
   } catch (...) {
     return E_OUTOFMEMORY;
   }

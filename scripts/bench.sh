@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
 need_packages cmake g++ make pkgconf python3 libbenchmark-dev libpugixml-dev libexpat1-dev \
-  libxml2-dev python3-lxml time
+  libxml2-dev librapidxml-dev python3-lxml time
 
 step "build the benchmarks"
 cmake --preset bench
@@ -22,6 +22,12 @@ build/bench/bench/pelmxml_bench --benchmark_repetitions="${PELMXML_BENCH_REPETIT
   --benchmark_report_aggregates_only=true --benchmark_out=bench/results/results.json \
   --benchmark_out_format=json "$@"
 
+step "the small messages, with the allocator untuned"
+build/bench/bench/pelmxml_small_bench --benchmark_repetitions="${PELMXML_BENCH_REPETITIONS:-5}" \
+  --benchmark_enable_random_interleaving=true \
+  --benchmark_report_aggregates_only=true --benchmark_out=bench/results/small.json \
+  --benchmark_out_format=json "$@"
+
 step "growth of hostile shapes"
 build/bench/bench/pelmxml_growth | tee bench/results/growth.md
 
@@ -29,8 +35,8 @@ step "the tool on a 200 MB message"
 build/bench/bench/pelmxml_tool_bench 200 | tee bench/results/tool.md
 
 step "write the report"
-python3 bench/report.py bench/results/results.json --results bench/RESULTS.md \
-  --summary README.md --chart bench/results/throughput.svg
+python3 bench/report.py bench/results/results.json bench/results/small.json \
+  --results bench/RESULTS.md --summary README.md --chart bench/results/throughput.svg
 
 step "the Python package beside lxml"
 install_python_package build/python-venv

@@ -1,6 +1,6 @@
-# The parser built without its vector code paths: the scanner's reference-model, line-cut and
-# libexpat tests, the splitting of received bytes into lines and the UTF-8 decoding, so that the
-# portable paths stay right.
+# The whole suite again, built without the vector code paths, so that the portable paths stay
+# right: the scanner, the splitting of received bytes into lines, the UTF-8 decoding and the
+# entity search all run on them here.
 set -euo pipefail
 source scripts/lib.sh
 need_packages cmake g++ make libgtest-dev libgmock-dev pkgconf tzdata libexpat1-dev

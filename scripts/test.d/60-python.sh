@@ -5,19 +5,20 @@
 # tests again with the module built under AddressSanitizer and UBSan, preloaded into Python.
 set -euo pipefail
 source scripts/lib.sh
-need_packages python3-pytest python3-mypy python3-lxml pkgconf libbenchmark-dev libpugixml-dev \
-  libexpat1-dev libxml2-dev
+need_packages python3-pytest python3-mypy python3-lxml cmake g++ make pkgconf libgtest-dev \
+  libgmock-dev tzdata libexpat1-dev
 venv=build/python-venv
 PELMXML_WERROR=ON install_python_package "$venv"
 (cd python && "../$venv/bin/python" -m pytest -p no:cacheprovider)
 "$venv/bin/python" -m mypy --strict --cache-dir=/dev/null -p pelmxml
 "$venv/bin/python" -m mypy --strict --cache-dir=/dev/null examples/status_exchange.py
 
-cmake --preset bench
-cmake --build --preset bench --target pelmxml_bench_message -j "$(jobs_count)"
+# The message writer alone, from the default build: the benchmarks' peers are not needed.
+cmake --preset default
+cmake --build --preset default --target pelmxml_bench_message -j "$(jobs_count)"
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
-build/bench/bench/pelmxml_bench_message 1 joined "$out/message.xml"
+build/default/bench/pelmxml_bench_message 1 joined "$out/message.xml"
 "$venv/bin/python" python/bench/lxml_bench.py "$out/message.xml" --repetitions 1 >"$out/table.md"
 grep -q '^| Parse from bytes ' "$out/table.md"
 

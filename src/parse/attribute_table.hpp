@@ -17,7 +17,7 @@ struct AttributeEntry {
   String value;
 };
 
-// The attributes of the node loaded last: entries 1 to nAttributeCount, slot 0 implied. A reset
+// The attributes of the node loaded last: entries 1 to Count(), slot 0 implied. A reset
 // keeps the storage of the entries for the next load. Nothing reads the table before a search
 // has reset it, so a new table needs no state of its own for having no slots.
 class AttributeTable {
@@ -25,7 +25,7 @@ class AttributeTable {
   // The entries stay stored, so that a load of the node read last can take them back.
   void Reset() noexcept { count_ = 0; }
   std::int16_t Count() const noexcept { return count_; }
-  // Entries 1 to nAttributeCount, which may be all 32767 a 16-bit counter can step to.
+  // Entries 1 to Count(), which may be all 32767 a 16-bit counter can step to.
   std::span<const AttributeEntry> Entries() const noexcept {
     return {entries_.data(), static_cast<std::size_t>(count_)};
   }

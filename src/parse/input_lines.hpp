@@ -32,7 +32,7 @@ struct LineText {
   String ToString() const;
 };
 
-// The input line store: lines 1 to nInputCount, slot 0 implied and empty. The text lives in a
+// The input line store: lines 1 to Count(), slot 0 implied and empty. The text lives in a
 // few large blocks instead of one heap string per line.
 class InputLines {
  public:

@@ -29,10 +29,8 @@ inline const unsigned char* FindInLine(const unsigned char* text, std::size_t si
     return offset < size ? text + offset : nullptr;
   }
   if (size <= 16) return nullptr;
-  // Then four rounds of 32 bytes in place before the library's search: Parse/16MB/pelmxml, the
-  // builds in turn, four rounds, pinned to one CPU, normal 3,927-4,304 MB/s with four rounds
-  // (144), 3,827-3,934 with two (80), 4,002-4,171 with eight (272), and 3,318-3,505 with the
-  // library's search right after the first 16 bytes. Fewer rounds lose, more gain nothing.
+  // Then four rounds of 32 bytes in place before the library's search: fewer lose, more gain
+  // nothing (the runs are in bench/RESULTS.md, "Choices measured in the code").
   constexpr std::size_t kInPlace = 144;
   for (std::size_t i = 16; i < kInPlace; i += 32) {
     const unsigned found = at(i) | (at(i + 16) << 16);

@@ -25,7 +25,7 @@ struct NodeRecord {
   Marker cMarker = Marker::None;
 };
 
-// The node table. Only slots 0 to nNodeCount are stored; the slots above it up to the capacity
+// The node table. Only slots 0 to Count() are stored; the slots above it up to the capacity
 // are empty records, so the capacity is a number and costs no memory.
 class NodeTable {
  public:
@@ -71,8 +71,8 @@ class NodeTable {
                             visit(static_cast<std::int32_t>(first + k), run[k]);
                         });
   }
-  // Starts fetching node i's record, which is about to be read.
-  void Expect(std::int32_t i) const noexcept {
+  // Prefetches node i's record, which is about to be read.
+  void Prefetch(std::int32_t i) const noexcept {
     if (i >= 0 && i <= count_) __builtin_prefetch(&records_[static_cast<std::size_t>(i)]);
   }
 

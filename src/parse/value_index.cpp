@@ -77,7 +77,7 @@ std::optional<std::int32_t> ValueIndex::Search(QueryContext& context, const Path
   std::int64_t stop = -1;
   if (to - at > skip && at[skip].node <= end) {
     stop = at[skip].node;
-    context.nodes.Expect(at[skip].node);
+    context.nodes.Prefetch(at[skip].node);
     if (const auto* tag = static_cast<const char*>(at[skip].tag)) {
       // A start tag with its attributes takes a cache line or two.
       __builtin_prefetch(tag);
