@@ -6,6 +6,7 @@
 #include "support.hpp"
 
 #include <pelmxml/component.hpp>
+#include <pelmxml/template_line.hpp>
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -15,15 +16,10 @@ namespace {
 
 using pelm::String;
 
-bool IsSectionMarker(std::u16string_view line) {
-  const auto first = line.find_first_not_of(u' ');
-  if (first == std::u16string_view::npos) return false;
-  return line.substr(first, line.find_last_not_of(u' ') + 1 - first) == u"BODY";
-}
-
+// The message lines a template expands to, as a client counts them with IsSectionMarker.
 std::int32_t ExpandedLines(const std::vector<String>& lines) {
   std::int32_t count = 0;
-  for (const String& line : lines) count += IsSectionMarker(line) ? 0 : 1;
+  for (const String& line : lines) count += pelm::IsSectionMarker(line) ? 0 : 1;
   return count;
 }
 

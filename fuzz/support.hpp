@@ -47,16 +47,31 @@ inline std::string_view Bytes(const std::uint8_t* data, std::size_t size) {
   return {reinterpret_cast<const char*>(data), size};
 }
 
-// The text split at each line feed; the line feeds go, everything else stays in its line.
-inline std::vector<String> Lines(std::u16string_view text) {
-  std::vector<String> lines;
+// Calls visit(line) for the text split at each line feed; the line feeds go, everything else
+// stays in its line.
+template <class F>
+void ForEachLine(std::u16string_view text, F&& visit) {
   std::size_t start = 0;
   for (std::size_t end; (end = text.find(u'\n', start)) != std::u16string_view::npos;
        start = end + 1) {
-    lines.emplace_back(text.substr(start, end - start));
+    visit(text.substr(start, end - start));
   }
-  lines.emplace_back(text.substr(start));
+  visit(text.substr(start));
+}
+
+// The text split at each line feed, as ForEachLine splits it.
+inline std::vector<String> Lines(std::u16string_view text) {
+  std::vector<String> lines;
+  ForEachLine(text, [&](std::u16string_view line) { lines.emplace_back(line); });
   return lines;
+}
+
+// The bytes of a received line before its LF, when `ended` by one, as AddInputBytes stores
+// them: the CR of a CR LF goes, unless a CR stands before it, since a CR that ends a stored line
+// is one line end with it.
+inline std::string_view ReceivedLine(std::string_view line, bool ended) {
+  if (ended && line.ends_with('\r') && !line.ends_with("\r\r")) line.remove_suffix(1);
+  return line;
 }
 
 // Runs the call; a pelm::Error of one of the allowed kinds is an answer, anything else a finding.

@@ -4,6 +4,9 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace pelmcli {
@@ -93,6 +96,22 @@ void AppendJsonString(std::string_view utf8, std::string& out) {
   out += '"';
 }
 
+// The attributes as a JSON object, whose names are unique: a name written twice keeps its first
+// value, the one the queries read.
+void AppendJsonAttributes(const std::vector<pelm::AttributeUtf8>& attributes,
+                          std::unordered_set<std::string_view>& names, std::string& out) {
+  out += '{';
+  names.clear();
+  for (const pelm::AttributeUtf8& attribute : attributes) {
+    if (!names.insert(attribute.name).second) continue;
+    if (names.size() > 1) out += ", ";
+    AppendJsonString(attribute.name, out);
+    out += ": ";
+    AppendJsonString(attribute.value, out);
+  }
+  out += '}';
+}
+
 enum Column { kIndex, kPath, kMarker, kDepth, kLast, kBegin, kEnd, kColumns };
 constexpr std::array<const char*, kColumns> kHeadings = {"index", "path",  "marker", "depth",
                                                          "last",  "begin", "end"};
@@ -167,8 +186,9 @@ void WriteNodeTableText(const pelm::PELMXML& xml, StreamedOutput& out) {
   out.Flush();
 }
 
-void WriteNodeTableJson(const pelm::PELMXML& xml, StreamedOutput& out) {
+void WriteNodeTableJson(const pelm::PELMXML& xml, bool text, StreamedOutput& out) {
   Paths paths;
+  std::unordered_set<std::string_view> names;
   std::string json;
   out.Append("{\"nodes\": [");
   xml.ForEachNode([&](std::int32_t index, const pelm::NodeView& node) {
@@ -182,7 +202,13 @@ void WriteNodeTableJson(const pelm::PELMXML& xml, StreamedOutput& out) {
             ", \"begin\": {\"line\": " + std::to_string(node.nBegLine) +
             ", \"pos\": " + std::to_string(node.nBegPos) +
             "}, \"end\": {\"line\": " + std::to_string(node.nEndLine) +
-            ", \"pos\": " + std::to_string(node.nEndPos) + "}}";
+            ", \"pos\": " + std::to_string(node.nEndPos) + "}, \"attributes\": ";
+    AppendJsonAttributes(xml.NodeAttributesUtf8(index), names, json);
+    if (text) {
+      json += ", \"text\": ";
+      AppendJsonString(xml.NodeTextUtf8(index), json);
+    }
+    json += '}';
     out.Append(json);
   });
   out.Append(xml.NodeCount() > 0 ? "\n]}\n" : "]}\n");

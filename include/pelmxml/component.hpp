@@ -1,5 +1,6 @@
 #pragma once
 
+#include <pelmxml/attribute.hpp>
 #include <pelmxml/clock.hpp>
 #include <pelmxml/export.hpp>
 #include <pelmxml/node_entry.hpp>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pelm {
 
@@ -157,6 +159,36 @@ class PELMXML_API PELMXML {
   // attributes. Error(Index) outside the node table, or where a line of the node is no longer
   // in the input.
   String NodeText(std::int32_t node) const;
+
+  // The attributes of node `node` in the order of its tag, each value as NodeValue gives it; a
+  // name written twice is there twice. Read from the input lines as they stand, like NodeText,
+  // and failing as it does; the attribute table of the searches stays as it was.
+  std::vector<Attribute> NodeAttributes(std::int32_t node) const;
+
+  // The UTF-8 forms. Each takes its text as UTF-8 (a narrow literal, a std::string or a
+  // std::string_view), converts it and calls the 16-bit form above, and gives a text result as
+  // UTF-8; the optional arguments are Variants, which take UTF-8 text too:
+  //   std::string type = xml.NodeValue(0, 0, 1, "*Response", "Type", "unknown");
+  // Malformed UTF-8 in an argument throws Error(Conversion) naming the argument, with the
+  // offset of its first bad byte, before the operation runs. The 16-bit and the UTF-8 forms do
+  // not mix within one call.
+  Variant AddInput(std::string_view cData);
+  std::string AttributeNames(std::int32_t nBegNode, std::int32_t nEndNode, std::int16_t nCount,
+                             std::string_view cElement, std::string_view cAttribute);
+  // Template[0] is template line 1, as in StringArray::Lines.
+  void Build(std::string_view cAction, const std::vector<std::string>& Template,
+             const Variant& bRetainFormat = Variant::Missing());
+  std::int32_t GetNodePointer(std::int32_t nBegNode, std::int32_t nEndNode, std::int16_t nCount,
+                              std::string_view cElement, std::string_view cAttribute,
+                              const Variant& cValue = Variant::Missing());
+  std::string NodeValue(std::int32_t nBegNode, std::int32_t nEndNode, std::int16_t nCount,
+                        std::string_view cElement, std::string_view cAttribute,
+                        const Variant& vDefault = Variant::Missing());
+  void SetKeywordValue(std::string_view cKeyWord, std::string_view cKeyValue);
+  // The text results of the calls that take no text, as UTF-8.
+  std::string MessageLineUtf8(std::int16_t nLine) const;
+  std::string NodeTextUtf8(std::int32_t node) const;
+  std::vector<AttributeUtf8> NodeAttributesUtf8(std::int32_t node) const;
 
   // Read-only views of the node table, for diagnostics; they change no state.
   std::int32_t NodeCount() const noexcept;      // nNodeCount

@@ -6,6 +6,7 @@
 #include <pelmxml/variant.hpp>
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // Texts of pieces separated by a delimiter, such as the element path "JMF.Response.Item" (".")
@@ -29,6 +30,17 @@ PELMXML_API String RemovePiece(std::u16string_view cText, std::u16string_view cD
                                std::int16_t nPiece);
 // cText between two double quotes, as it is: nothing inside is escaped.
 PELMXML_API String Quoted(std::u16string_view cText);
+
+// The same on UTF-8 text: each converts its text, calls the 16-bit form and gives its text result
+// as UTF-8. Malformed UTF-8 in an argument throws Error(Conversion) naming the argument.
+PELMXML_API std::int16_t PieceCount(std::string_view cText, std::string_view cDelim);
+PELMXML_API std::string GetPiece(std::string_view cText, std::string_view cDelim,
+                                 std::int16_t nPiece);
+PELMXML_API std::string SetPiece(std::string_view cText, std::string_view cDelim,
+                                 std::int16_t nPiece, std::string_view cNewPiece);
+PELMXML_API std::string RemovePiece(std::string_view cText, std::string_view cDelim,
+                                    std::int16_t nPiece);
+PELMXML_API std::string Quoted(std::string_view cText);
 
 // vDate as local time written by the date pattern vDateFormat ("yyyy-mm-ddThh:mm:ss"), followed,
 // when vZoneFormat ("hh:mm") is given too, by the zone's offset from UTC as ISO 8601 writes it

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <pelmxml/attribute.hpp>
 #include <pelmxml/clock.hpp>
 #include <pelmxml/component.hpp>
 #include <pelmxml/error.hpp>

@@ -5,6 +5,8 @@
 #include <pelmxml/text.hpp>
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 
@@ -28,9 +30,15 @@ class PELMXML_API Variant {
   Variant(const DateTime& value);
   Variant(String value);
   Variant(const char16_t* value);
-  // A narrow string would become a Boolean through the pointer's conversion to bool; text is
-  // UTF-16 (u"...") or FromUtf8's.
-  Variant(const char* value) = delete;
+  // UTF-8 text, held as the String that FromUtf8 makes of it; malformed UTF-8 throws as
+  // FromUtf8 does. Without these a narrow literal would become a Boolean through the pointer's
+  // conversion to bool.
+  Variant(const char* utf8) : Variant(std::string_view(utf8)) {}
+  Variant(const std::string& utf8) : Variant(std::string_view(utf8)) {}
+  Variant(std::string_view utf8);
+  // Any other pointer, such as a u8"..." or L"..." literal, would become a Boolean as well.
+  template <class T>
+  Variant(const T*) = delete;
   Variant(const Variant& other);
   Variant(Variant&& other) noexcept = default;
   Variant& operator=(const Variant& other);
@@ -50,6 +58,7 @@ class PELMXML_API Variant {
   double AsDouble() const;
   const DateTime& AsDate() const;
   const String& AsString() const;
+  std::string AsUtf8() const;  // AsString as UTF-8
   Status AsErrorCode() const;
 
   friend bool operator==(const Variant&, const Variant&) = default;

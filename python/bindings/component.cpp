@@ -347,6 +347,21 @@ closed has the text up to the end of the input. Read from the input lines as the
 attributes: a node outside the table, or one whose lines are gone, raises IndexError.
 )doc")
       .def(
+          "attributes",
+          [](Component& c, Int32 node) {
+            const std::vector<Attribute> attributes =
+                c.Call([&](PELMXML& x) { return x.NodeAttributes(node.value); });
+            return AttributeDict(attributes);
+          },
+          py::arg("node"),
+          R"doc(The attributes of node ``node`` as a dict of name to value, in the order of the tag
+(NodeAttributes).
+
+Values have their references decoded, as node_value() gives them; a name written twice keeps
+its first value, the one node_value() reads. Read from the input lines as they stand, like
+node_text(): a node outside the table, or one whose lines are gone, raises IndexError.
+)doc")
+      .def(
           "node_count",
           [](Component& c) { return c.Call([](PELMXML& x) { return x.NodeCount(); }); },
           "The number of nodes in the table of the last parse().")
@@ -357,7 +372,7 @@ attributes: a node outside the table, or one whose lines are gone, raises IndexE
               if (index.value < 1 || index.value > x.NodeCount()) {
                 throw py::index_error("node index out of range");
               }
-              return Node{index.value, x.Node(index.value)};
+              return MakeNode(x, index.value);
             });
           },
           py::arg("index"),

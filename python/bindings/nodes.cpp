@@ -19,11 +19,34 @@ std::string Repr(const Node& node) {
 
 py::tuple Fields(const Node& node) {
   const NodeEntry& e = node.entry;
+  py::list attributes;
+  for (const Attribute& a : node.attributes) attributes.append(py::make_tuple(a.name, a.value));
   return py::make_tuple(node.index, e.cPath, e.cMarker, e.nLevel, e.nLastNode, e.nBegLine,
-                        e.nBegPos, e.nEndLine, e.nEndPos);
+                        e.nBegPos, e.nEndLine, e.nEndPos, py::tuple(attributes));
 }
 
 }  // namespace
+
+Node MakeNode(const PELMXML& xml, std::int32_t index) {
+  Node node{index, xml.Node(index), {}, std::nullopt};
+  // The other fields stay readable after clear_input(), as they were before records had
+  // attributes.
+  try {
+    node.attributes = xml.NodeAttributes(index);
+  } catch (const Error& error) {
+    node.attributesError = error;
+  }
+  return node;
+}
+
+py::dict AttributeDict(const std::vector<Attribute>& attributes) {
+  py::dict dict;
+  for (const Attribute& attribute : attributes) {
+    py::str name = py::cast(attribute.name);
+    if (!dict.contains(name)) dict[name] = py::cast(attribute.value);
+  }
+  return dict;
+}
 
 void BindNodes(py::module_& m) {
   py::class_<Node> node(
@@ -60,9 +83,22 @@ the table is parsed again.
       .def_property_readonly(
           "end_position", [](const Node& n) { return n.entry.nEndPos; },
           "The position of that ``>`` in its line; ``begin_position`` while unclosed.")
+      .def_property_readonly(
+          "attributes",
+          [](const Node& n) {
+            if (n.attributesError) throw *n.attributesError;
+            return AttributeDict(n.attributes);
+          },
+          R"doc(The node's attributes as a dict of name to value, in the order of the tag, as
+attributes() read them when the record was made: values with references decoded, a name written
+twice with its first value. A new dict each time. Raises the error that reading them gave, such
+as IndexError when the input lines were cleared before the record was made.
+)doc")
       .def(
           "__eq__",
-          [](const Node& a, const Node& b) { return a.index == b.index && a.entry == b.entry; },
+          [](const Node& a, const Node& b) {
+            return a.index == b.index && a.entry == b.entry && a.attributes == b.attributes;
+          },
           py::is_operator())
       .def("__hash__", [](const Node& n) { return py::hash(Fields(n)); })
       .def("__repr__", &Repr);

@@ -5,13 +5,25 @@
 #include <pelmxml/component.hpp>
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 namespace pelm::python {
 
-// A node record as Python sees it: the entry and the index it has in the table.
+// A node record as Python sees it: the entry and the index it has in the table, and the
+// attributes as they were read when the record was made, or the error that reading them gave.
 struct Node {
   std::int32_t index;
   NodeEntry entry;
+  std::vector<Attribute> attributes;
+  std::optional<Error> attributesError;
 };
+
+// The record of node `index` of the object.
+Node MakeNode(const PELMXML& xml, std::int32_t index);
+
+// Attributes as a dict in their order; a name written twice keeps its first value, the one that
+// node_value() reads.
+py::dict AttributeDict(const std::vector<Attribute>& attributes);
 
 }  // namespace pelm::python

@@ -26,6 +26,7 @@ def test_view_follows_the_table_and_records_do_not():
     xml.parse()
     assert [n.path for n in nodes] == ["A"]
     assert fourth.path == "JMF.Response"
+    assert fourth.attributes == {"ID": "R1", "Type": "Status"}
 
 
 def test_records_are_immutable_values(reply):
@@ -45,3 +46,34 @@ def test_unclosed_node_and_empty_table():
     assert (a.last_node, a.end_line, a.end_position) == (0, 1, 1)
     assert xml.node_range(1) == (1, 0)
     assert len(pelmxml.PELMXML().nodes) == 0 and list(pelmxml.PELMXML().nodes) == []
+
+
+def test_attributes_of_a_node_in_the_order_of_its_tag(reply):
+    assert list(reply.attributes(2).items()) == [("SenderID", "A"), ("Version", "1.2")]
+    assert reply.attributes(4) == {"ID": "R1", "Type": "Status"}
+    assert reply.attributes(3) == {} and reply.attributes(6) == {}
+    assert [n.attributes for n in reply.nodes] == [reply.attributes(i) for i in range(1, 7)]
+
+
+def test_attribute_values_decode_and_a_repeated_name_keeps_its_first():
+    xml = parsed(['<A b="1&amp;&#50;" c=\'x\' b="again" d="" e="two', 'lines"/>'])
+    assert list(xml.attributes(1).items()) == [
+        ("b", "1&2"), ("c", "x"), ("d", ""), ("e", "two lines")]
+    assert xml.attributes(1)["b"] == xml.node_value("A", "b")
+    assert xml.attribute_names("A") == ["b", "c", "b", "d", "e"]
+    mapping = xml.nodes[0].attributes
+    mapping["b"] = "changed"
+    assert xml.nodes[0].attributes["b"] == "1&2"
+
+
+def test_attributes_fail_as_node_text_does(reply):
+    for node in (-1, 99):
+        with pytest.raises(pelmxml.IndexError):
+            reply.attributes(node)
+    reply.clear_input()
+    with pytest.raises(pelmxml.IndexError):
+        reply.attributes(2)
+    record = reply.node(2)  # made without its lines: the other fields still read
+    assert record.path == "JMF"
+    with pytest.raises(pelmxml.IndexError):
+        record.attributes

@@ -1,6 +1,7 @@
 # The Windows in-process automation server for 64-bit and 32-bit hosts: cross-built with
 # mingw-w64 and tested under Wine in one prefix, where both are registered side by side, driven
-# by the script hosts and C++ clients of their bitness, and then unregistered.
+# by the script hosts and C++ clients of their bitness, and then unregistered. Then the Windows
+# package, installed from its zip into a fresh prefix and removed again as a user would.
 set -euo pipefail
 source scripts/lib.sh
 need_packages cmake make g++-mingw-w64-x86-64 mingw-w64-tools wine wine64 libwine-dev
@@ -9,7 +10,7 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
   dpkg --add-architecture i386
   apt-get "${apt_options[@]}" update
 fi
-need_packages wine32:i386 g++-mingw-w64-i686
+need_packages wine32:i386 g++-mingw-w64-i686 zip unzip
 
 export WINEDEBUG=-all
 unset DISPLAY
@@ -34,4 +35,13 @@ run_ctest --preset windows-x64 -L unregister || status=1
 run_ctest --preset windows-x86 -R 'jscript|client_alone' -FS _registered -FC _registered || status=1
 run_ctest --preset windows-x86 -L unregister || status=1
 wineserver -w
+
+step "the package, installed and removed as a user would (tests/com/check_package.sh)"
+rm -f build/package/pelmxml-*-windows.zip
+if bash scripts/package-windows.sh; then
+  bash tests/com/check_package.sh build/package/pelmxml-*-windows.zip \
+    build/windows-x64/tests/com/pelmxml_volatile_key.exe || status=1
+else
+  status=1
+fi
 exit "$status"

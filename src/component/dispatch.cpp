@@ -120,75 +120,107 @@ Variant EmptyResult(ResultType type) {
   return {};
 }
 
-// How an argument is bound to a parameter of an operation's C++ signature, and the parameter
-// type of the table that goes with it.
+// How an argument is bound to a parameter of an operation's C++ signature.
 template <class T>
 struct Binding;
 template <>
 struct Binding<const String&> {
-  static constexpr ParamType type = ParamType::Text;
   static String Bind(Binder& in, int i) { return in.Text(i); }
 };
 template <>
 struct Binding<std::int32_t> {
-  static constexpr ParamType type = ParamType::Int32;
   static std::int32_t Bind(Binder& in, int i) { return in.Whole32(i); }
 };
 template <>
 struct Binding<std::int16_t> {
-  static constexpr ParamType type = ParamType::Int16;
   static std::int16_t Bind(Binder& in, int i) { return in.Whole16(i); }
 };
 template <>
 struct Binding<const StringArray&> {
-  static constexpr ParamType type = ParamType::Strings;
   static StringArray Bind(Binder& in, int i) { return in.Strings(i); }
 };
 template <>
 struct Binding<const Variant&> {
-  static constexpr ParamType type = ParamType::Optional;
   static Variant Bind(Binder& in, int i) { return in.Optional(i); }
 };
 // An output: bound from the value passed in, and written back after the call.
 template <>
 struct Binding<std::int32_t&> {
-  static constexpr ParamType type = ParamType::Int32;
   static std::int32_t Bind(Binder& in, int i) { return in.Whole32(i); }
 };
 
 template <class T>
 constexpr bool kIsOutput = std::is_same_v<T, std::int32_t&>;
 
-template <class T>
-constexpr ResultType kResultOf = ResultType::None;
+// The C++ types of the table's parameter and result types.
+template <ParamType type, bool output>
+struct ParameterOf;
 template <>
-constexpr ResultType kResultOf<Variant> = ResultType::Variant;
+struct ParameterOf<ParamType::Text, false> {
+  using type = const String&;
+};
 template <>
-constexpr ResultType kResultOf<String> = ResultType::Text;
+struct ParameterOf<ParamType::Int32, false> {
+  using type = std::int32_t;
+};
 template <>
-constexpr ResultType kResultOf<std::int32_t> = ResultType::Int32;
+struct ParameterOf<ParamType::Int32, true> {
+  using type = std::int32_t&;
+};
 template <>
-constexpr ResultType kResultOf<std::int16_t> = ResultType::Int16;
+struct ParameterOf<ParamType::Int16, false> {
+  using type = std::int16_t;
+};
+template <>
+struct ParameterOf<ParamType::Strings, false> {
+  using type = const StringArray&;
+};
+template <>
+struct ParameterOf<ParamType::Optional, false> {
+  using type = const Variant&;
+};
+template <ResultType type>
+struct ResultOf;
+template <>
+struct ResultOf<R::None> {
+  using type = void;
+};
+template <>
+struct ResultOf<R::Text> {
+  using type = String;
+};
+template <>
+struct ResultOf<R::Int32> {
+  using type = std::int32_t;
+};
+template <>
+struct ResultOf<R::Int16> {
+  using type = std::int16_t;
+};
+template <>
+struct ResultOf<R::Variant> {
+  using type = Variant;
+};
 
-template <class Result, class... Parameters>
-constexpr bool SignatureMatches(const Operation& operation) {
-  if (sizeof...(Parameters) != operation.parameterCount || kResultOf<Result> != operation.result) {
-    return false;
-  }
-  std::size_t i = 0;
-  return ((operation.parameterSlots[i].type == Binding<Parameters>::type &&
-           operation.parameterSlots[i++].output == kIsOutput<Parameters>)&&...);
-}
+// The C++ signature that row `row` of the table describes, Result(Parameters...).
+template <std::size_t row, std::size_t... I>
+auto SignatureOf(std::index_sequence<I...>) -> typename ResultOf<kOperations[row].result>::type (*)(
+    typename ParameterOf<kOperations[row].parameterSlots[I].type,
+                         kOperations[row].parameterSlots[I].output>::type...);
+template <std::size_t row>
+using Signature = std::remove_pointer_t<decltype(SignatureOf<row>(
+    std::make_index_sequence<kOperations[row].parameterCount>{}))>;
 
-// Whether a row of the table describes the C++ signature of its operation.
+// The member function of that signature among the overloads of the operation's name, which
+// also has UTF-8 forms. Where the name has none of that signature, the table and the C++
+// signature disagree, and the dispatcher does not compile.
+template <class Signature>
+struct MemberOf;
 template <class Result, class... Parameters>
-constexpr bool Matches(Result (PELMXML::*)(Parameters...), const Operation& operation) {
-  return SignatureMatches<Result, Parameters...>(operation);
-}
-template <class Result, class... Parameters>
-constexpr bool Matches(Result (PELMXML::*)(Parameters...) const, const Operation& operation) {
-  return SignatureMatches<Result, Parameters...>(operation);
-}
+struct MemberOf<Result(Parameters...)> {
+  static constexpr auto Pick(Result (PELMXML::*method)(Parameters...)) { return method; }
+  static constexpr auto Pick(Result (PELMXML::*method)(Parameters...) const) { return method; }
+};
 
 template <class Parameter, class Value>
 void WriteIfOutput(Binder& in, int i, const Value& value) {
@@ -231,16 +263,13 @@ Variant Call(PELMXML& object, Result (PELMXML::*method)(Parameters...) const, Bi
                                          std::index_sequence_for<Parameters...>{});
 }
 
-#define PELMXML_OPERATION(name, dispid, result, count, parameters)                                 \
-  static_assert(Matches(&PELMXML::name, kOperations[static_cast<std::size_t>(OperationId::name)]), \
-                "the operation table and the signature of PELMXML::" #name " disagree");
-#include "component/operation_rows.inc"
-#undef PELMXML_OPERATION
-
 // Each operation's call, in the order of the table.
 using Caller = Variant (*)(PELMXML&, Binder&);
-#define PELMXML_OPERATION(name, dispid, result, count, parameters) \
-  [](PELMXML& object, Binder& in) { return Call(object, &PELMXML::name, in); },
+#define PELMXML_OPERATION(name, dispid, result, count, parameters)      \
+  [](PELMXML& object, Binder& in) {                                     \
+    using Row = Signature<static_cast<std::size_t>(OperationId::name)>; \
+    return Call(object, MemberOf<Row>::Pick(&PELMXML::name), in);       \
+  },
 constexpr Caller kCallers[] = {
 #include "component/operation_rows.inc"
 };

@@ -99,6 +99,17 @@ String PELMXML::NodeText(std::int32_t node) const {
   return detail::NodeText(node, state_->nodes, state_->input, state_->textNodes);
 }
 
+std::vector<Attribute> PELMXML::NodeAttributes(std::int32_t node) const {
+  detail::AttributeTable table;
+  detail::GetAttributes(node, state_->nodes, state_->input, table);
+  std::vector<Attribute> attributes;
+  attributes.reserve(table.Entries().size());
+  for (const detail::AttributeEntry& entry : table.Entries()) {
+    attributes.push_back({entry.name, entry.value});
+  }
+  return attributes;
+}
+
 void PELMXML::ForEachNode(
     const std::function<void(std::int32_t index, const NodeView& node)>& visit) const {
   const detail::NodeTable& nodes = state_->nodes;

@@ -219,6 +219,15 @@ String FromUtf8(std::string_view utf8) {
   return out;
 }
 
+String detail::FromUtf8Argument(std::string_view utf8, const char* name) {
+  try {
+    return FromUtf8(utf8);
+  } catch (Error& error) {
+    error.ForArgument(name);
+    throw;
+  }
+}
+
 std::string ToUtf8(std::u16string_view text) {
   std::string out;
   out.reserve(text.size());

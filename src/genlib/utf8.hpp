@@ -21,6 +21,10 @@ std::size_t DecodeUtf8(const unsigned char* bytes, std::size_t size, char16_t* o
 bool DecodeUtf8Narrow(const unsigned char* bytes, std::size_t size, unsigned char* out,
                       std::size_t& written);
 
+// UTF-8 text passed to a call as the argument `name`, as 16-bit text: FromUtf8, whose error on
+// malformed UTF-8 then names the argument too.
+std::u16string FromUtf8Argument(std::string_view utf8, const char* name);
+
 // Appends the text as UTF-8; an unpaired surrogate becomes U+FFFD.
 void AppendUtf8(std::u16string_view text, std::string& out);
 

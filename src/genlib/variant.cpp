@@ -68,6 +68,8 @@ Variant::Variant(std::int32_t value) : value_(value) {}
 Variant::Variant(double value) : value_(value) {}
 Variant::Variant(const DateTime& value) : value_(value) {}
 Variant::Variant(String value) : value_(std::move(value)) {}
+
+Variant::Variant(std::string_view utf8) : value_(FromUtf8(utf8)) {}
 Variant::Variant(const char16_t* value) : value_(String(value)) {}
 Variant::Variant(const Variant& other) : value_(Copy(other.value_)) {}
 
@@ -111,6 +113,8 @@ std::int32_t Variant::AsInt32() const { return Get<std::int32_t>(); }
 double Variant::AsDouble() const { return Get<double>(); }
 const DateTime& Variant::AsDate() const { return Get<DateTime>(); }
 const String& Variant::AsString() const { return Get<String>(); }
+
+std::string Variant::AsUtf8() const { return ToUtf8(AsString()); }
 Status Variant::AsErrorCode() const { return Get<ErrorTag>().code; }
 
 String ToText(const Variant& value) {

@@ -4,9 +4,12 @@
 
 #include "support/fails_with.hpp"
 
+#include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <random>
 #include <string>
+#include <string_view>
 
 namespace pelm::GenLib {
 namespace {
@@ -222,6 +225,49 @@ TEST(Quoted, WrapsTheTextInDoubleQuotesAsItIs) {
     EXPECT_EQ(Quoted(row.text), row.result);
   }
   EXPECT_EQ(Quoted(u"1.0").size(), 5u);
+}
+
+// Each procedure takes its texts all 16-bit or all UTF-8 and gives its text in the same form;
+// nothing else converts to either.
+template <class Text>
+concept Pieces = requires(Text t, std::int16_t n) {
+  PieceCount(t, t);
+  GetPiece(t, t, n);
+  SetPiece(t, t, n, t);
+  RemovePiece(t, t, n);
+  Quoted(t);
+};
+template <class Text, class Result>
+concept PiecesGive = requires(Text t, std::int16_t n) {
+  { GetPiece(t, t, n) } -> std::same_as<Result>;
+  { SetPiece(t, t, n, t) } -> std::same_as<Result>;
+  { RemovePiece(t, t, n) } -> std::same_as<Result>;
+  { Quoted(t) } -> std::same_as<Result>;
+};
+static_assert(PiecesGive<const char (&)[2], std::string> && PiecesGive<std::string, std::string> &&
+              PiecesGive<std::string_view, std::string>);
+static_assert(PiecesGive<const char16_t (&)[2], String> && PiecesGive<String, String> &&
+              PiecesGive<std::u16string_view, String>);
+static_assert(!Pieces<int> && !Pieces<std::nullptr_t> && !Pieces<const char8_t (&)[2]>);
+template <class Text, class Delim>
+concept Splits = requires(Text t, Delim d) {
+  GetPiece(t, d, std::int16_t{1});
+};
+static_assert(!Splits<const char (&)[2], const char16_t (&)[2]>);
+
+TEST(Pieces, Utf8FormsAnswerAsThe16BitForms) {
+  EXPECT_EQ(PieceCount("Grüße.😀.", "."), 3);
+  EXPECT_EQ(GetPiece("Grüße|😀|c", "|", 2), "😀");
+  EXPECT_EQ(SetPiece("a→b", "→", 4, "ä"), "a→b→→ä");
+  EXPECT_EQ(RemovePiece("a.b.c", ".", 3), "a.b");
+  EXPECT_EQ(Quoted("ü"), "\"ü\"");
+  EXPECT_TRUE(
+      testing::FailsWith(ErrorKind::Overflow, [] { PieceCount(std::string(32767, '.'), "."); }));
+  const auto error = testing::Caught([] { GetPiece("a.b", "\xFF", 1); });
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->kind(), ErrorKind::Conversion);
+  EXPECT_EQ(error->context().argument, "cDelim");
+  EXPECT_EQ(error->context().byteOffset, 0);
 }
 
 }  // namespace

@@ -4,14 +4,39 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
 #include <type_traits>
 
 namespace pelm {
 namespace {
 
-// A narrow literal passed for an optional argument would otherwise arrive as true.
-static_assert(!std::is_constructible_v<Variant, const char*>);
-static_assert(!std::is_convertible_v<const char (&)[4], Variant>);
+// Every kind of text becomes a String; no pointer may reach Variant(bool) instead.
+static_assert(std::is_convertible_v<const char (&)[4], Variant>);
+static_assert(std::is_convertible_v<std::string, Variant>);
+static_assert(std::is_convertible_v<std::string_view, Variant>);
+static_assert(std::is_convertible_v<const char16_t (&)[4], Variant>);
+static_assert(!std::is_constructible_v<Variant, const char8_t (&)[4]>);
+static_assert(!std::is_constructible_v<Variant, const wchar_t (&)[4]>);
+static_assert(!std::is_constructible_v<Variant, const int*>);
+static_assert(!std::is_constructible_v<Variant, std::nullptr_t>);
+
+TEST(Variant, NarrowTextIsUtf8) {
+  const std::string text = "Grüße 😀";
+  const String wide = u"Grüße 😀";
+  for (const Variant& value :
+       {Variant(text.c_str()), Variant(text), Variant(std::string_view(text))}) {
+    EXPECT_EQ(value.type(), Variant::Type::String);
+    EXPECT_EQ(value.AsString(), wide);
+    EXPECT_EQ(value.AsUtf8(), text);
+  }
+  EXPECT_EQ(Variant(""), Variant(u""));
+  const auto error = testing::Caught([] { Variant("ab\xC0"); });
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->kind(), ErrorKind::Conversion);
+  EXPECT_EQ(error->context().byteOffset, 2);
+  EXPECT_TRUE(testing::FailsWith(ErrorKind::Conversion, [] { Variant(7).AsUtf8(); }));
+}
 
 TEST(Variant, MissingIsTheParamNotFoundErrorValue) {
   EXPECT_TRUE(Variant::Missing().IsMissing());

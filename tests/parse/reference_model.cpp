@@ -1,11 +1,12 @@
 #include "parse/reference_model.hpp"
 
-#include "compose/entities.hpp"
-#include "genlib/letter_case.hpp"
 #include "support/model_arithmetic.hpp"
 #include "support/number.hpp"
 
 #include <algorithm>
+#include <clocale>
+#include <cstdlib>
+#include <cwctype>
 #include <limits>
 
 namespace pelm::testing {
@@ -15,10 +16,63 @@ constexpr std::int32_t kNoChar = -1;
 constexpr char16_t kSpace = u' ';
 const String kDot = u".";
 
+// Lower case by the C library's Unicode tables, not the component's own.
 String Lower(std::u16string_view text) {
+  static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+  if (utf8 == locale_t{}) std::abort();
   String lower(text);
-  for (char16_t& c : lower) c = detail::LowerCase(c);
+  for (char16_t& c : lower) {
+    const auto mapped = towlower_l(static_cast<wint_t>(c), utf8);
+    if (mapped <= 0xFFFF) c = static_cast<char16_t>(mapped);
+  }
   return lower;
+}
+
+// The character a reference "&...;" stands for, as UTF-16, or nothing when it is none: the five
+// named ones, and "&#N;" or "&#xH;" of a code point from 1 to 0x10FFFF that is no surrogate.
+String Referenced(std::u16string_view reference) {
+  static const std::pair<std::u16string_view, char16_t> kNamed[] = {
+      {u"&amp;", u'&'}, {u"&lt;", u'<'}, {u"&gt;", u'>'}, {u"&quot;", u'"'}, {u"&apos;", u'\''}};
+  for (const auto& [name, c] : kNamed) {
+    if (reference == name) return String(1, c);
+  }
+  if (!reference.starts_with(u"&#") || reference.size() < 4) return {};
+  const bool hex = reference[2] == u'x';
+  const std::u16string_view digits =
+      reference.substr(hex ? 3 : 2, reference.size() - (hex ? 4 : 3));
+  if (digits.empty()) return {};
+  std::uint64_t code = 0;
+  for (const char16_t c : digits) {
+    const std::u16string_view set = hex ? u"0123456789abcdef" : u"0123456789";
+    std::size_t digit = set.find(c);
+    if (hex && digit == std::u16string_view::npos && c >= u'A' && c <= u'F') digit = c - u'A' + 10;
+    if (digit == std::u16string_view::npos) return {};
+    code = std::min<std::uint64_t>(code * (hex ? 16 : 10) + digit, 0x110000);
+  }
+  if (code == 0 || code >= 0x110000 || (code >= 0xD800 && code <= 0xDFFF)) return {};
+  if (code <= 0xFFFF) return String(1, static_cast<char16_t>(code));
+  code -= 0x10000;
+  return {static_cast<char16_t>(0xD800 + (code >> 10)),
+          static_cast<char16_t>(0xDC00 + (code & 0x3FF))};
+}
+
+// An attribute value decoded in one pass from the left: each "&" up to the first ";" after it is
+// a candidate, replaced when it is a reference and copied as written when not.
+String Decode(std::u16string_view value) {
+  String out;
+  std::size_t i = 0;
+  while (i < value.size()) {
+    const std::size_t semicolon = value[i] == u'&' ? value.find(u';', i + 1) : String::npos;
+    if (semicolon == String::npos) {
+      out += value[i++];
+      continue;
+    }
+    const std::u16string_view candidate = value.substr(i, semicolon + 1 - i);
+    const String c = Referenced(candidate);
+    out += c.empty() ? String(candidate) : c;
+    i = semicolon + 1;
+  }
+  return out;
 }
 
 bool AttributeMatches(const String& name, std::u16string_view pattern) {
@@ -347,7 +401,7 @@ void ReferenceModel::GetAttributes(std::int32_t nNode) {
       case '5':
       case '6':
         if (c == (state == '5' ? u'"' : u'\'')) {
-          attributes_.back().value = detail::DecodeEntities(value);
+          attributes_.back().value = Decode(value);
           state = '0';
         } else if (white) {
           // CR LF, and a CR at the end of a line, are one line end.

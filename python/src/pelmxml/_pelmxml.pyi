@@ -2,7 +2,7 @@
 
 import datetime
 import os
-from typing import List, Optional, Sequence, Tuple, Union, overload
+from typing import Dict, List, Optional, Sequence, Tuple, Union, overload
 
 from ._clock import Clock
 from ._nodes import NodeTable
@@ -62,6 +62,9 @@ class Node:
     @property
     def end_position(self) -> int:
         """The position of that '>' in its line; begin_position while unclosed."""
+    @property
+    def attributes(self) -> Dict[str, str]:
+        """The attributes, name to value in the order of the tag, as read when the record was made."""
     def __eq__(self, other: object) -> bool: ...
     def __hash__(self) -> int: ...
 
@@ -130,6 +133,8 @@ class PELMXML:
         """The node range (begin, end) of a node and everything inside it (GetNodeBegEnd)."""
     def node_text(self, node: int) -> str:
         """The element text of node `node`: the character data directly inside it (NodeText)."""
+    def attributes(self, node: int) -> Dict[str, str]:
+        """The attributes of node `node`, name to value in the order of the tag (NodeAttributes)."""
     def node_count(self) -> int:
         """The number of nodes in the table of the last parse()."""
     def node(self, index: int) -> Node:
