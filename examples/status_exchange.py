@@ -48,7 +48,7 @@ def read_reply(xml: pelmxml.PELMXML, reply: bytes) -> None:
     try:
         xml.node_range(99)
     except pelmxml.IndexError as error:
-        print(f"node 99: {error} (status {error.status:#x})")
+        print(f"node 99: {error} (status {hex(error.status)})")
 
 
 def main() -> None:

@@ -5,7 +5,7 @@
 // line, the lines one by one, so the scanners' reads past a line's end meet other bytes in each;
 // the reference model reads a character at a time. Node tables, element text and attributes
 // must agree, and attribute values with the reference model's; malformed UTF-8 is
-// input_bytes_fuzz's.
+// input_bytes_fuzz's. A message in another encoding is read whole and from a stream only.
 #include "parse/reference_model.hpp"
 #include "support.hpp"
 
@@ -54,6 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(
       fmemopen(const_cast<std::uint8_t*>(data), size, "rb"), &std::fclose);
   if (size > 0) streamed.AddInputStream(stream.get());
+  if (!fuzz::ReadAsUtf8(bytes)) {
+    whole.Parse();
+    streamed.Parse();
+    Require(SameNodes(whole, streamed), "the bytes and the stream give other node tables");
+    return 0;
+  }
 
   PELMXML byLines;
   testing::ReferenceModel model;

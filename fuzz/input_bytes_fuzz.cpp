@@ -1,7 +1,7 @@
-// Input: any bytes, a received message. Handed over whole, they give the lines that splitting them
-// at each LF (as fuzz::ReceivedLine), dropping a leading byte order mark and decoding each line
-// give, each stored alike; or, when a line is malformed, the error of the first malformed byte at
-// its offset, and no line at all.
+// Input: any bytes, a received message read as UTF-8. Handed over whole, they give the lines that
+// splitting them at each LF (as fuzz::ReceivedLine), dropping a leading byte order mark and
+// decoding each line give, each stored alike; or, when a line is malformed, the error of the
+// first malformed byte at its offset, and no line at all.
 #include "parse/input_lines.hpp"
 #include "support.hpp"
 
@@ -10,6 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace pelm;
   const std::string_view bytes = fuzz::Bytes(data, size);
+  if (!fuzz::ReadAsUtf8(bytes)) return 0;
   detail::InputLines lines;
   std::optional<std::int64_t> malformed;
   for (std::size_t start = bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0;

@@ -6,6 +6,8 @@
 #include <pelmxml/error.hpp>
 #include <pelmxml/text.hpp>
 
+#include "parse/input_encoding.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -47,6 +49,15 @@ inline std::string_view Bytes(const std::uint8_t* data, std::size_t size) {
   return {reinterpret_cast<const char*>(data), size};
 }
 
+// Whether a received message of these bytes is read as UTF-8; the others are encodings_fuzz's.
+inline bool ReadAsUtf8(std::string_view bytes) {
+  try {
+    return detail::DetectEncoding(bytes, 1).encoding == detail::Encoding::Utf8;
+  } catch (const Error&) {
+    return false;
+  }
+}
+
 // Calls visit(line) for the text split at each line feed; the line feeds go, everything else
 // stays in its line.
 template <class F>
@@ -66,11 +77,13 @@ inline std::vector<String> Lines(std::u16string_view text) {
   return lines;
 }
 
-// The bytes of a received line before its LF, when `ended` by one, as AddInputBytes stores
-// them: the CR of a CR LF goes, unless a CR stands before it, since a CR that ends a stored line
-// is one line end with it.
-inline std::string_view ReceivedLine(std::string_view line, bool ended) {
-  if (ended && line.ends_with('\r') && !line.ends_with("\r\r")) line.remove_suffix(1);
+// A received line without its LF, when `ended` by one, as AddInputBytes stores it: the CR of a
+// CR LF goes, unless a CR stands before it, since a CR that ends a stored line is one line end
+// with it.
+template <class Ch>
+std::basic_string_view<Ch> ReceivedLine(std::basic_string_view<Ch> line, bool ended) {
+  const bool crLf = ended && line.ends_with(Ch{'\r'});
+  if (crLf && !(line.size() >= 2 && line[line.size() - 2] == Ch{'\r'})) line.remove_suffix(1);
   return line;
 }
 

@@ -1,8 +1,9 @@
-"""Reads every well-formed UTF-8 XML file under the given folders with pelmxml and with lxml, and
+"""Reads every well-formed XML file under the given folders with pelmxml and with lxml, and
 prints where the two differ: the element paths in document order, each element's attributes
 (local names and values, namespace declarations aside) and its element text. Files that declare
-entities are compared by their paths only, since pelmxml leaves entity references as written.
-Exits with 1 when a file differs."""
+entities are compared by their paths only, since pelmxml leaves entity references as written;
+files in an encoding that pelmxml does not read are counted apart. Exits with 1 when a file
+differs."""
 
 import collections
 import os
@@ -15,6 +16,7 @@ import pelmxml
 SUFFIXES = (".xml", ".svg", ".conf", ".xsl", ".xsd", ".ui", ".glade", ".policy", ".rng", ".xhtml")
 LARGEST = 20_000_000
 SHOWN = 8
+OTHER_ENCODING = "in an encoding not read"
 
 
 def xml_files(folders):
@@ -25,20 +27,16 @@ def xml_files(folders):
                     yield os.path.join(where, name)
 
 
-def read_utf8_document(path):
-    """The bytes and lxml's tree of a well-formed UTF-8 file, or None."""
+def read_document(path):
+    """The bytes and lxml's tree of a well-formed file in any encoding, or None."""
     try:
         if os.path.getsize(path) > LARGEST:
             return None
         with open(path, "rb") as f:
             data = f.read()
-        data.decode("utf-8")
-        head = data[:200].lower()
-        if b"encoding=" in head and not any(e in head for e in (b"utf-8", b"utf8", b"ascii")):
-            return None
         parser = etree.XMLParser(resolve_entities=False, huge_tree=True)
         return data, etree.fromstring(data, parser)
-    except (OSError, UnicodeDecodeError, etree.XMLSyntaxError, ValueError):
+    except (OSError, etree.XMLSyntaxError, ValueError):
         return None
 
 
@@ -67,6 +65,8 @@ def first_difference(xml, data, root):
         xml.add_input_bytes(data)
         xml.parse()
     except pelmxml.Error as error:
+        if "unsupported encoding" in str(error):
+            return OTHER_ENCODING
         return f"error: {error}"
     ours = [
         (index, node.path)
@@ -82,17 +82,17 @@ def first_difference(xml, data, root):
     if b"<!ENTITY" in data:
         return None
     for (index, path), (_, element) in zip(ours, theirs):
-        names = [
-            n
-            for n in xml.attribute_names(path, begin=index, end=index)
+        attributes = {
+            n: v
+            for n, v in xml.attributes(index).items()
             if n != "xmlns" and not n.startswith("xmlns:")
-        ]
+        }
         # lxml names a prefixed attribute by its namespace, so only the local names are compared
-        local = [n.split(":")[-1] for n in names]
+        local = [n.split(":")[-1] for n in attributes]
         expected = [etree.QName(key).localname for key in element.attrib.keys()]
         if local != expected:
             return f"node {index} {path}: attribute names {local!r}, lxml {expected!r}"
-        values = [xml.node_value(path, n, begin=index, end=index) for n in names]
+        values = list(attributes.values())
         if values != list(element.attrib.values()):
             return f"node {index} {path}: attributes {values!r}, lxml {list(element.attrib.values())!r}"
         text = (element.text or "") + "".join(child.tail or "" for child in element)
@@ -105,16 +105,22 @@ def main(folders):
     counts = collections.Counter()
     xml = pelmxml.PELMXML()
     for path in xml_files(folders):
-        document = read_utf8_document(path)
+        document = read_document(path)
         if document is None:
             continue
-        counts["files"] += 1
         difference = first_difference(xml, *document)
+        if difference == OTHER_ENCODING:
+            counts["other encodings"] += 1
+            continue
+        counts["files"] += 1
         if difference is not None:
             counts["different"] += 1
             if counts["different"] <= SHOWN:
                 print(f"{path}: {difference}")
-    print(f"{counts['files']} files read, {counts['different']} differ")
+    print(
+        f"{counts['files']} files read, {counts['different']} differ, "
+        f"{counts['other encodings']} in other encodings"
+    )
     return 1 if counts["different"] else 0
 
 

@@ -5,7 +5,6 @@
 #include <pelmxml/error.hpp>
 
 #include <charconv>
-#include <limits>
 
 namespace pelmcli {
 
@@ -51,9 +50,11 @@ std::string Arguments::Operand() {
   return arg;
 }
 
-void Arguments::Fail(const std::string& problem) const {
-  throw CliError("command line: " + command_ + ": " + problem + " (see pelmxml " + command_ +
-                 " --help)");
+void Arguments::Fail(const std::string& problem) const { throw UsageError(command_, problem); }
+
+CliError UsageError(const std::string& command, const std::string& problem) {
+  return CliError("command line: " + command + ": " + problem + " (see pelmxml " + command +
+                  " --help)");
 }
 
 pelm::String FromArgument(const std::string& text) {
@@ -67,26 +68,28 @@ pelm::String FromArgument(const std::string& text) {
 namespace {
 
 template <typename Number>
-Number ToNumber(const Arguments& args, std::string_view option, const std::string& text) {
+Number ToNumber(const Arguments& args, std::string_view option, const std::string& text,
+                Number lowest, Number highest) {
   Number value{};
   const char* end = text.data() + text.size();
   const auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (text.empty() || error != std::errc() || stop != end) {
+  if (text.empty() || error != std::errc() || stop != end || value < lowest || value > highest) {
     args.Fail("option " + std::string(option) + " needs a whole number from " +
-              std::to_string(std::numeric_limits<Number>::min()) + " to " +
-              std::to_string(std::numeric_limits<Number>::max()) + ", not \"" + text + "\"");
+              std::to_string(lowest) + " to " + std::to_string(highest) + ", not \"" + text + "\"");
   }
   return value;
 }
 
 }  // namespace
 
-std::int16_t ToInt16(const Arguments& args, std::string_view option, const std::string& text) {
-  return ToNumber<std::int16_t>(args, option, text);
+std::int16_t ToInt16(const Arguments& args, std::string_view option, const std::string& text,
+                     std::int16_t lowest, std::int16_t highest) {
+  return ToNumber(args, option, text, lowest, highest);
 }
 
-std::int32_t ToInt32(const Arguments& args, std::string_view option, const std::string& text) {
-  return ToNumber<std::int32_t>(args, option, text);
+std::int32_t ToInt32(const Arguments& args, std::string_view option, const std::string& text,
+                     std::int32_t lowest, std::int32_t highest) {
+  return ToNumber(args, option, text, lowest, highest);
 }
 
 }  // namespace pelmcli

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cli_error.hpp"
+
 #include <pelmxml/text.hpp>
 
 #include <cstdint>
@@ -32,10 +34,17 @@ class Arguments {
   bool operandsOnly_ = false;
 };
 
+// A usage error of the command: "command line: COMMAND: PROBLEM (see pelmxml COMMAND --help)".
+CliError UsageError(const std::string& command, const std::string& problem);
+
 // An argument as component text; malformed UTF-8 is a usage error.
 pelm::String FromArgument(const std::string& text);
 
-std::int16_t ToInt16(const Arguments& args, std::string_view option, const std::string& text);
-std::int32_t ToInt32(const Arguments& args, std::string_view option, const std::string& text);
+// The option's value as a whole number from lowest to highest; anything else is a usage error
+// that names the option and the range.
+std::int16_t ToInt16(const Arguments& args, std::string_view option, const std::string& text,
+                     std::int16_t lowest, std::int16_t highest);
+std::int32_t ToInt32(const Arguments& args, std::string_view option, const std::string& text,
+                     std::int32_t lowest, std::int32_t highest);
 
 }  // namespace pelmcli

@@ -38,6 +38,10 @@ int Run(const std::vector<std::string>& args) {
     return pelmcli::kExitFound;
   }
   if (command == "--version") {
+    if (!rest.empty()) {
+      throw pelmcli::CliError("command line: --version takes no arguments, not \"" + rest[0] +
+                              "\" (see pelmxml --help)");
+    }
     pelmcli::WriteOutput("", "pelmxml " PELMXML_VERSION_TEXT "\n");
     return pelmcli::kExitFound;
   }

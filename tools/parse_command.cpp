@@ -44,7 +44,8 @@ int RunParse(const std::vector<std::string>& argv) {
       files.push_back(args.Operand());
     }
   }
-  if (files.size() != 1) args.Fail("exactly one FILE is needed");
+  if (files.empty()) args.Fail("a FILE is needed");
+  if (files.size() > 1) args.Fail("unexpected argument \"" + files[1] + "\" after FILE");
   // The table keeps its columns; the texts go only where each node is an object.
   if (text && !json) args.Fail("--text goes with --json");
 

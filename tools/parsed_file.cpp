@@ -9,13 +9,13 @@
 namespace pelmcli {
 namespace {
 
-// Malformed UTF-8 as file:line and the byte offset in the file; the file's other failures as
-// they are.
+// A malformed byte or an encoding not read as file:line, what it is and the byte offset in the
+// file; the file's other failures as they are.
 [[noreturn]] void ThrowInputFailure(const std::string& name, const pelm::Error& error) {
   const pelm::ErrorContext& where = error.context();
   if (error.kind() == pelm::ErrorKind::Conversion && where.byteOffset && where.inputLine) {
-    throw CliError(name + ":" + std::to_string(*where.inputLine) +
-                   ": malformed UTF-8 at byte offset " + std::to_string(*where.byteOffset));
+    throw CliError(name + ":" + std::to_string(*where.inputLine) + ": " + error.detail() +
+                   " at byte offset " + std::to_string(*where.byteOffset));
   }
   // The file could not be opened or read: the detail says which, and why.
   if (error.kind() == pelm::ErrorKind::InvalidArgument)

@@ -8,6 +8,8 @@
 
 #include <pelmxml/pelmxml.hpp>
 
+#include <cstdint>
+
 namespace pelmcli {
 namespace {
 
@@ -24,8 +26,9 @@ with --names, the node's attribute names, one per line; with --text, its element
 
   --attr NAME     only nodes that carry the attribute NAME (case counts; {name} ignores case)
   --value V       ... with the value V (plain text, entity references decoded)
-  --nth N         the N-th matching node (default 1)
-  --within NODE   search only NODE and the nodes inside it
+  --nth N         the N-th matching node, from 1 to 32767 (default 1)
+  --within NODE   search only NODE and the nodes inside it (a node index, from 1 to the
+                  number of nodes)
   --default D     printed instead of the attribute value when nothing matched
   --names         print the attribute names of the node found
   --text          print the character data directly inside the node found, references decoded,
@@ -59,9 +62,9 @@ std::optional<QueryRequest> ReadArguments(const std::vector<std::string>& argv) 
     } else if (auto value = args.Option("--value")) {
       request.value = FromArgument(*value);
     } else if (auto nth = args.Option("--nth")) {
-      request.nth = ToInt16(args, "--nth", *nth);
+      request.nth = ToInt16(args, "--nth", *nth, 1, INT16_MAX);
     } else if (auto node = args.Option("--within")) {
-      request.within = ToInt32(args, "--within", *node);
+      request.within = ToInt32(args, "--within", *node, 1, INT32_MAX);
     } else if (auto fallback = args.Option("--default")) {
       request.fallback = FromArgument(*fallback);
     } else if (args.Flag("--names")) {
@@ -72,7 +75,8 @@ std::optional<QueryRequest> ReadArguments(const std::vector<std::string>& argv) 
       operands.push_back(args.Operand());
     }
   }
-  if (operands.size() != 2) args.Fail("FILE and PATTERN are needed");
+  if (operands.size() < 2) args.Fail("FILE and PATTERN are needed");
+  if (operands.size() > 2) args.Fail("unexpected argument \"" + operands[2] + "\" after PATTERN");
   if (request.value && !hasAttribute) args.Fail("--value needs --attr");
   if (request.names && (request.value || request.fallback)) {
     args.Fail("--names takes neither --value nor --default");
@@ -110,6 +114,15 @@ int RunQuery(const std::vector<std::string>& argv) {
   }
   pelm::PELMXML xml;
   ParseFile(xml, request->file);
+  // A node the table does not have is a mistake on the command line, not in the file.
+  const std::int32_t nodes = xml.NodeCount();
+  if (request->within && *request->within > nodes) {
+    const std::string given = std::to_string(*request->within);
+    throw UsageError("query", nodes == 0 ? "option --within needs a node, but " +
+                                               DisplayName(request->file) + " has none"
+                                         : "option --within needs a node from 1 to " +
+                                               std::to_string(nodes) + ", not \"" + given + "\"");
+  }
 
   const bool printValue =
       !request->attribute.empty() && !request->value && !request->names && !request->text;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <pelmxml/attribute.hpp>
+#include <pelmxml/build_check.hpp>
 #include <pelmxml/clock.hpp>
 #include <pelmxml/export.hpp>
 #include <pelmxml/node_entry.hpp>
@@ -61,10 +62,15 @@ class PELMXML_API PELMXML {
   // Expands the template lines into the output sections, each line ending in CR LF. cAction ""
   // or "TYPE" clears the output, writes the XML declaration and fills the header, the lines after
   // a line reading BODY going to the footer; "BODY" fills the body; "INIT", in any case, only
-  // clears the keyword table; a word matching none of these does nothing. "[Name]" is replaced
-  // by the next value of the key Element.Name (Element being the line's element), escaped;
+  // clears the keyword table; a word matching none of these does nothing. Template is read from
+  // index 1 to its upper bound: an element 0 is never read. "[Name]" is replaced by the next
+  // value of the key Element.Name, escaped, where Element is the name of the last start tag with
+  // a space after its name, on this line or an earlier one of this call: after <Query ID="1">,
+  // <Note>[Text]</Note> reads Query.Text ("<Note>" has no space and sets nothing). Each lookup
+  // takes the key's next value, a single value too: a second <Query [ID=]/> gets ID="".
   // "[Name=]" writes the attribute Name="value", or drops it with the character before it when
-  // the key is missing. bRetainFormat true keeps the template lines' leading spaces.
+  // the key is missing ("[Name]" then writes "*REMOVE*"); UnfilledPlaceholders() lists those.
+  // bRetainFormat true keeps the template lines' leading spaces.
   // Error(Index) for a null Template or one whose lower bound is above 1; Error(Overflow) for a
   // "<", "[" or "]" at position 32767 or later of a template line, a value of 32767 characters
   // or more, or a full keyword table (the time stamp is stored as a keyword);
@@ -121,30 +127,45 @@ class PELMXML_API PELMXML {
 
   // Rebuilds the node table from the input lines: a node for each element and each "<!" tag,
   // with its dotted path, its depth and where it begins and ends. Malformed XML is no failure.
-  // Error(Overflow) with 32767 elements open at once, or at a 32-bit limit of lines, positions
-  // or nodes; context() names the input line and position.
+  // Error(Overflow) with more than 32767 elements open at once, or at a 32-bit limit of lines,
+  // positions or nodes; context() names the input line and position.
   void Parse();
 
-  // Stores cKeyValue under cKeyWord, an Element.Name key, in place of what the key held; values
-  // joined by "|" are handed out one per placeholder, in turn. Error(Overflow) once the table
-  // holds 32767 keys, until it is cleared.
+  // Stores cKeyValue under cKeyWord, an Element.Name key, in place of what the key held, taken
+  // exactly (a space is part of the key). Each placeholder that looks the key up takes its next
+  // value: values joined by "|" one each, in turn, then "" for every later lookup; a value
+  // without "|" is one value, taken once. Setting the key again starts over, and 32766 lookups
+  // after each setting succeed. Error(Overflow) once the table holds 32767 keys (the time stamp
+  // that Build stores counts), until it is cleared.
   void SetKeywordValue(const String& cKeyWord, const String& cKeyValue);
 
-  // A whole received message as UTF-8, added as AddInput of each of its lines would: a line ends
-  // at LF or CR LF (a lone CR stays in its line, and so does the CR of a CR LF right after one,
-  // since a CR that ends a line is one line end with it), a final line end adds no empty line,
-  // and a leading byte order mark is dropped. Malformed UTF-8 throws Error(Conversion) with the
-  // byte offset within utf8 and the input line and position it would have had; after any failure,
-  // an overflow of the line count included, no line has been added.
-  void AddInputBytes(std::string_view utf8);
+  // A whole received message, added as AddInput of each of its lines would: a line ends at LF
+  // or CR LF (a lone CR stays in its line, and so does the CR of a CR LF right after one, since
+  // a CR that ends a line is one line end with it), a final line end adds no empty line, and a
+  // leading byte order mark is dropped. Lines and positions are those of the decoded text.
+  // The encoding is fixed by the message's first bytes, those of the first of these calls after
+  // ClearInput. A byte order mark (UTF-8, UTF-16LE, UTF-16BE) decides it; else the XML
+  // declaration at the start names it: UTF-8, UTF-16, ISO-8859-1, US-ASCII or windows-1252, by
+  // their registered names too (latin1, l1, ISO_8859-1, ASCII, cp1252, ...), in any case. A
+  // declaration in 16-bit form ("<?" as two 16-bit characters) is UTF-16 of that byte order;
+  // without a declaration that names one, UTF-8. Later calls, until ClearInput, read their
+  // bytes in that encoding, a byte order mark of it at their start dropped: a message may come
+  // in several calls of whole lines, its declaration whole in the first.
+  // Errors, all Error(Conversion): another declared encoding, detail() "unsupported encoding"
+  // and the name in quotes; a malformed byte, detail() "malformed " and the encoding it was
+  // read as ("malformed UTF-8", "malformed UTF-16LE", ...). Both give the byte offset within
+  // bytes and the input line and position it would have had. After any failure, an overflow
+  // of the line count included, no line has been added and no encoding fixed.
+  void AddInputBytes(std::string_view bytes);
   // The same, read from the file at path. A file that cannot be opened or read throws
   // Error(InvalidArgument), whose detail() is "cannot open: " or "cannot read: " and the
-  // system's reason.
+  // system's reason, and whose context() has the errno value as systemError. Every failure
+  // names the path in context().file and what().
   void AddInputFile(const std::string& path);
   // The same, read from an open stream from where it stands to its end, such as standard input
   // that a program before has read part of; the stream stays open. Byte offsets count from
   // where it stood. A stream that cannot be read throws Error(InvalidArgument), whose detail()
-  // is "cannot read: " and the system's reason.
+  // is "cannot read: " and the system's reason, with the errno value as systemError.
   void AddInputStream(std::FILE* stream);
 
   // The whole built message: message lines 1 to MessageLineCount(), each ending in CR LF. Both
@@ -189,6 +210,17 @@ class PELMXML_API PELMXML {
   std::string MessageLineUtf8(std::int16_t nLine) const;
   std::string NodeTextUtf8(std::int32_t node) const;
   std::vector<AttributeUtf8> NodeAttributesUtf8(std::int32_t node) const;
+  std::vector<UnfilledPlaceholderUtf8> UnfilledPlaceholdersUtf8() const;
+  std::vector<std::string> UnusedKeywordsUtf8() const;
+
+  // Build checks, for finding the typos that leave a message quietly wrong; they change no
+  // state. The placeholders of the last Build whose keys were not set, in the order it expanded
+  // them; a Build that failed lists those of the lines it finished, and an INIT or a word that
+  // matches no action lists none.
+  std::vector<UnfilledPlaceholder> UnfilledPlaceholders() const;
+  // The keys that no lookup has read since they were last set, in the order they were first
+  // set. JMF.TimeStamp, which Build stores itself, is left out.
+  std::vector<String> UnusedKeywords() const;
 
   // Read-only views of the node table, for diagnostics; they change no state.
   std::int32_t NodeCount() const noexcept;      // nNodeCount

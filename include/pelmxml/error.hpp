@@ -31,6 +31,8 @@ struct ErrorContext {
   std::optional<std::int32_t> inputPosition;     // and the 1-based position within it
   std::optional<std::int64_t> byteOffset;        // UTF-8 decoding: offset of the bad byte
   std::optional<std::string> argument;           // automation boundary: the argument's name
+  std::optional<std::string> file;               // AddInputFile: the path, as given
+  std::optional<int> systemError;                // a file or stream: the errno value
 };
 
 // What every failing operation throws. what() is one line: the kind's standard description,
@@ -58,6 +60,8 @@ class PELMXML_API Error : public std::runtime_error {
   Error& AtInput(std::int32_t line, std::int32_t position);
   Error& AtByteOffset(std::int64_t offset);
   Error& ForArgument(std::string name);
+  Error& ForFile(std::string path);
+  Error& FromSystem(int errorNumber);
 
  private:
   void Compose();

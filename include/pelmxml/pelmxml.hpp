@@ -1,6 +1,7 @@
 #pragma once
 
 #include <pelmxml/attribute.hpp>
+#include <pelmxml/build_check.hpp>
 #include <pelmxml/clock.hpp>
 #include <pelmxml/component.hpp>
 #include <pelmxml/error.hpp>

@@ -8,7 +8,8 @@
 
 namespace pelm {
 
-// A one-dimensional array of strings, or a null array.
+// A one-dimensional array of strings, or a null array. Build reads a template from index 1: an
+// array with lower bound 0, such as a script's Array(...), has its element 0 left unread.
 class PELMXML_API StringArray {
  public:
   StringArray() noexcept;  // a null array: no array at all

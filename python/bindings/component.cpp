@@ -153,9 +153,11 @@ void BindBuilding(py::class_<Component>& cls) {
          py::arg("key"), py::arg("value"),
          R"doc(Stores a keyword value for templates (SetKeywordValue).
 
-The key is the element name and the placeholder's name joined by ".", such as ``"Query.ID"``.
-A value with "|" in it is a list: successive placeholders take one piece each, then "".
-Setting a key again replaces its value and starts its list over.
+The key is the element name and the placeholder's name joined by ".", such as ``"Query.ID"``,
+taken exactly: a space is part of the key. Each placeholder that looks the key up takes its
+next value: a value with "|" in it is a list, one piece each, then ""; a value without "|" is
+taken once, so a second ``<Query [ID=]/>`` gets ``ID=""``. Setting a key again replaces its
+value and starts over.
 )doc")
       .def(
           "clear_keyword_table",
@@ -179,7 +181,10 @@ Args:
     retain_format: keep the leading spaces of each line instead of removing them.
 
 Each placeholder ``[Name]`` becomes the escaped next value of the key *Element*.Name, and
-``[Name=]`` the whole attribute, dropped with the character before it when the key is missing.
+``[Name=]`` the whole attribute, dropped with the character before it when the key is missing
+(``[Name]`` then writes ``*REMOVE*``; unfilled_placeholders() lists them). *Element* is the name
+of the last start tag with a space after its name, on this line or an earlier one of this
+build: after ``<Query ID="1">``, ``<Note>[Text]</Note>`` reads ``Query.Text``.
 A line reading ``BODY`` ends the header of an envelope: the lines after it go to the footer.
 Before expanding, the build stores the clock's time stamp under ``JMF.TimeStamp``.
 )doc")
@@ -213,6 +218,33 @@ the last line, gives "".
           "message_text",
           [](Component& c) { return c.Call([](PELMXML& x) { return x.MessageText(); }); },
           R"doc(The whole built message as one str, every line ending in CR LF (MessageText).
+)doc")
+      .def(
+          "unfilled_placeholders",
+          [](Component& c) {
+            const std::vector<UnfilledPlaceholder> unfilled =
+                c.Call([](PELMXML& x) { return x.UnfilledPlaceholders(); });
+            const py::object record =
+                py::module_::import("pelmxml._checks").attr("UnfilledPlaceholder");
+            py::list placeholders;
+            for (const UnfilledPlaceholder& p : unfilled) {
+              placeholders.append(record(p.templateLine, p.templatePosition, p.key, p.attribute));
+            }
+            return placeholders;
+          },
+          R"doc(The placeholders of the last build() whose keys were not set, in the order it expanded
+them, as UnfilledPlaceholder records (template_line, template_position, key, attribute).
+
+A build that failed lists those of the lines it finished; an "INIT" build, or an action that
+matches none, lists none. A key set to ``"*REMOVE*"`` on purpose is not listed.
+)doc")
+      .def(
+          "unused_keywords",
+          [](Component& c) { return c.Call([](PELMXML& x) { return x.UnusedKeywords(); }); },
+          R"doc(The keys that no placeholder has read since they were last set, in the order they were
+first set. ``JMF.TimeStamp``, which every build stores itself, is left out.
+
+A key with a typo, or with a space before its "=", shows up here.
 )doc");
 }
 
@@ -230,12 +262,21 @@ void BindReading(py::class_<Component>& cls) {
             c.CallWithoutGil([&](PELMXML& x) { x.AddInputBytes(bytes.view()); });
           },
           py::arg("data"),
-          R"doc(Appends a whole received message given as UTF-8 bytes (AddInputBytes).
+          R"doc(Appends a whole received message given as bytes (AddInputBytes).
 
 Takes any bytes-like object. A line ends at LF or CR LF (a lone CR stays in its line), a final
-line end adds no empty line, and a leading byte order mark is dropped. Malformed UTF-8 raises
-ConversionError with the byte offset and the input line and position, and then no line has been
-added. Releases the GIL while it runs.
+line end adds no empty line, and a leading byte order mark is dropped.
+
+The encoding is fixed by the first bytes added after clear_input(): a byte order mark (UTF-8,
+UTF-16LE, UTF-16BE), else the XML declaration at the start (UTF-8, UTF-16, ISO-8859-1,
+US-ASCII or windows-1252, by their registered names too, such as latin1 or cp1252, in any
+case), else UTF-8. Later calls until clear_input() read their bytes in that encoding. Lines and
+positions are those of the decoded text.
+
+Another declared encoding raises ConversionError naming it ('unsupported encoding "NAME"'); a
+malformed byte raises ConversionError with the byte offset, the input line and position, and
+the encoding it was read as ("malformed UTF-8", "malformed UTF-16LE", ...). After any failure
+no line has been added. Releases the GIL while it runs.
 )doc")
       .def(
           "add_input_file",
@@ -246,9 +287,12 @@ added. Releases the GIL while it runs.
           R"doc(Appends the received message that the file at ``path`` holds, as add_input_bytes of
 its bytes would (AddInputFile).
 
-Takes a str or os.PathLike. A file that cannot be opened or read raises InvalidArgumentError,
-malformed UTF-8 raises ConversionError, and then no line has been added. Releases the GIL while
-it runs.
+Takes a str or os.PathLike. Its encoding is found as add_input_bytes finds it (a byte order
+mark, else the XML declaration, else UTF-8). A file that cannot be opened or read raises
+pelmxml.FileError, an InvalidArgumentError that is also the OSError Python raises for it
+(FileNotFoundError for a missing file, PermissionError, IsADirectoryError); an encoding not read
+or a malformed byte raises ConversionError, as in add_input_bytes. Each names the path, and then
+no line has been added. Releases the GIL while it runs.
 )doc")
       .def(
           "clear_input", [](Component& c) { c.Call([](PELMXML& x) { x.ClearInput(); }); },

@@ -29,18 +29,33 @@ py::object OrNone(const std::optional<T>& field) {
   return field ? py::cast(*field) : py::none();
 }
 
+// A file that could not be opened or read is also the OSError that Python raises for it.
+py::object ErrorClass(const Error& error) {
+  const py::module_ classes = py::module_::import("pelmxml._errors");
+  const std::optional<int>& system = error.context().systemError;
+  if (error.kind() == ErrorKind::InvalidArgument && system) {
+    return classes.attr("file_error_class")(*system);
+  }
+  return classes.attr(ClassName(error.kind()));
+}
+
 void Raise(const Error& error) {
   const ErrorContext& context = error.context();
-  const py::object type = py::module_::import("pelmxml._errors").attr(ClassName(error.kind()));
-  const py::object raised =
-      type(error.what(), py::arg("status") = static_cast<std::uint32_t>(error.status()),
-           py::arg("description") = error.description(), py::arg("detail") = error.detail(),
-           py::arg("template_line") = OrNone(context.templateLine),
-           py::arg("template_position") = OrNone(context.templatePosition),
-           py::arg("key") = OrNone(context.key), py::arg("input_line") = OrNone(context.inputLine),
-           py::arg("input_position") = OrNone(context.inputPosition),
-           py::arg("byte_offset") = OrNone(context.byteOffset),
-           py::arg("argument") = OrNone(context.argument));
+  const py::object type = ErrorClass(error);
+  py::dict fields;
+  fields["status"] = static_cast<std::uint32_t>(error.status());
+  fields["description"] = error.description();
+  fields["detail"] = error.detail();
+  fields["template_line"] = OrNone(context.templateLine);
+  fields["template_position"] = OrNone(context.templatePosition);
+  fields["key"] = OrNone(context.key);
+  fields["input_line"] = OrNone(context.inputLine);
+  fields["input_position"] = OrNone(context.inputPosition);
+  fields["byte_offset"] = OrNone(context.byteOffset);
+  fields["argument"] = OrNone(context.argument);
+  fields["path"] = OrNone(context.file);
+  if (context.systemError) fields["system_error"] = *context.systemError;
+  const py::object raised = type(error.what(), **fields);
   PyErr_SetObject(type.ptr(), raised.ptr());
 }
 

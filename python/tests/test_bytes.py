@@ -47,7 +47,7 @@ def test_a_file_read_as_its_bytes(xml, tmp_path):
 
 
 def test_a_file_that_fails_adds_nothing(xml, tmp_path):
-    with pytest.raises(pelmxml.InvalidArgumentError, match="cannot open"):
+    with pytest.raises(pelmxml.FileNotFoundError, match="cannot open"):
         xml.add_input_file(tmp_path / "missing.xml")
     path = tmp_path / "bad.xml"
     path.write_bytes(b"<A>\n<B \xff/>\n")
@@ -55,3 +55,26 @@ def test_a_file_that_fails_adds_nothing(xml, tmp_path):
         xml.add_input_file(path)
     xml.parse()
     assert xml.node_count() == 0
+
+
+# Each encoding read as its text would be, with the same lines and positions; a byte order mark
+# or the declaration says which.
+@pytest.mark.parametrize(
+    "codec, declared",
+    [("utf-16", "UTF-16"), ("utf-16-be", "UTF-16"), ("latin-1", "latin1"), ("cp1252", "CP1252")],
+)
+def test_other_encodings_read_as_their_text(xml, codec, declared):
+    lines = [f'<?xml version="1.0" encoding="{declared}"?>', '<Note Text="café €" Price="½"/>']
+    if codec == "latin-1":
+        lines[1] = lines[1].replace(" €", "")
+    xml.add_input_bytes("\r\n".join(lines).encode(codec))
+    xml.parse()
+    assert list(xml.nodes) == list(parsed(lines).nodes)
+    assert xml.node_value("Note", "Text") == lines[1].split('"')[1]
+
+
+def test_an_encoding_not_read_is_named(xml):
+    with pytest.raises(pelmxml.ConversionError, match='unsupported encoding "Shift_JIS"'):
+        xml.add_input_bytes(b'<?xml version="1.0" encoding="Shift_JIS"?>\n<A/>')
+    with pytest.raises(pelmxml.ConversionError, match="byte offset 42: malformed US-ASCII"):
+        xml.add_input_bytes(b'<?xml version="1.0" encoding="US-ASCII"?>\n\xe9')

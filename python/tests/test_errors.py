@@ -2,6 +2,7 @@
 it happened; the object stays usable."""
 
 import builtins
+import errno
 import pickle
 
 import pytest
@@ -121,4 +122,30 @@ def test_errors_pickle_with_their_fields(xml):
 def test_classes_show_the_package():
     assert repr(pelmxml.IndexError("x")) == "IndexError('x')"
     assert pelmxml.IndexError.__module__ == "pelmxml"
-    assert pelmxml.Error("x").status is None
+    # A status on every error, one made directly too, so that hex(error.status) always works.
+    assert [cls("x").status for cls in (pelmxml.Error, pelmxml.OverflowError, pelmxml.IndexError,
+                                        pelmxml.ConversionError, pelmxml.InvalidArgumentError)] == [
+        0x80004005, 0x8002000A, 0x8002000B, 0x80020005, 0x80070057]
+
+
+def test_a_missing_file_is_file_not_found_and_a_component_error(xml, tmp_path):
+    missing = tmp_path / "no" / "such.xml"
+    with pytest.raises(FileNotFoundError) as raised:
+        xml.add_input_file(missing)
+    error = raised.value
+    assert isinstance(error, pelmxml.Error) and isinstance(error, pelmxml.InvalidArgumentError)
+    assert type(error) is pelmxml.FileNotFoundError
+    assert (error.errno, error.filename, error.path) == (errno.ENOENT, str(missing), str(missing))
+    assert error.status == 0x80070057
+    assert str(error) == (f'Invalid procedure call or argument: file "{missing}": cannot open: '
+                          "No such file or directory")
+    copy = pickle.loads(pickle.dumps(error))
+    assert (type(copy), str(copy), copy.errno, copy.filename, copy.status) == (
+        pelmxml.FileNotFoundError, str(error), errno.ENOENT, str(missing), 0x80070057)
+
+
+def test_a_folder_is_is_a_directory_error(xml, tmp_path):
+    with pytest.raises(IsADirectoryError) as raised:
+        xml.add_input_file(tmp_path)
+    assert isinstance(raised.value, pelmxml.FileError)
+    assert raised.value.detail == "cannot read: Is a directory"

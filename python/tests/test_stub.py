@@ -65,13 +65,16 @@ def test_stub_names_everything_public():
 def test_a_star_import_keeps_the_built_in_exceptions():
     names = {}
     exec("from pelmxml import *", names)
-    assert "IndexError" not in names and "OverflowError" not in names
-    assert "Error" in names and "ConversionError" in names
+    shadowing = {"IndexError", "OverflowError", "FileNotFoundError", "PermissionError",
+                 "IsADirectoryError"}
+    assert shadowing.isdisjoint(names)
+    assert "Error" in names and "ConversionError" in names and "FileError" in names
 
 
 def test_everything_public_has_a_docstring():
     undocumented = []
-    for name in [*pelmxml.__all__, "IndexError", "OverflowError"]:
+    for name in [*pelmxml.__all__, "IndexError", "OverflowError", "FileNotFoundError",
+                 "PermissionError", "IsADirectoryError"]:
         if name == "__version__":
             continue
         value = getattr(pelmxml, name)

@@ -22,14 +22,8 @@ def loaded():
     return xml
 
 
-@pytest.mark.parametrize("call", ["parse", "add_input_bytes"])
-def test_same_object_is_refused_while_parsing_or_reading_bytes(call):
-    xml = loaded()
-    if call == "add_input_bytes":
-        xml.clear_input()
-        work = lambda: xml.add_input_bytes(MESSAGE)  # noqa: E731
-    else:
-        work = xml.parse
+def refused_during(xml, work):
+    """The errors of calls made while `work` runs on another thread."""
     refused = []
     worker = threading.Thread(target=work)
     worker.start()
@@ -39,7 +33,28 @@ def test_same_object_is_refused_while_parsing_or_reading_bytes(call):
         except RuntimeError as error:
             refused.append(error)
     worker.join()
-    # Only a released GIL lets this thread run during the parse and find the object busy.
+    return refused
+
+
+@pytest.mark.parametrize("call", ["parse", "add_input_bytes"])
+def test_same_object_is_refused_while_parsing_or_reading_bytes(call):
+    xml = loaded()
+
+    def work():
+        if call == "add_input_bytes":
+            xml.clear_input()
+            xml.add_input_bytes(MESSAGE)
+        else:
+            xml.parse()
+
+    # Only a released GIL lets this thread run during the call and find the object busy. On a
+    # loaded machine the call may end before the other thread is scheduled: a few tries, so
+    # that a call that keeps the GIL still fails every one of them.
+    refused = []
+    for _ in range(20):
+        refused = refused_during(xml, work)
+        if refused:
+            break
     assert refused and "in the middle of another call" in str(refused[0])
     xml.parse()
     assert xml.node_count() == NODES

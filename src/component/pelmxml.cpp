@@ -33,7 +33,7 @@ Variant PELMXML::AddInput(const String& cData) {
   return {};
 }
 
-void PELMXML::AddInputBytes(std::string_view utf8) { state_->input.AddInputBytes(utf8); }
+void PELMXML::AddInputBytes(std::string_view bytes) { state_->input.AddInputBytes(bytes); }
 
 void PELMXML::AddInputFile(const std::string& path) { state_->input.AddInputFile(path); }
 
@@ -47,7 +47,19 @@ String PELMXML::AttributeNames(std::int32_t nBegNode, std::int32_t nEndNode, std
 
 void PELMXML::Build(const String& cAction, const StringArray& Template,
                     const Variant& bRetainFormat) {
-  detail::Build(cAction, Template, bRetainFormat, state_->keywords, state_->output, *state_->clock);
+  detail::Build(cAction, Template, bRetainFormat, state_->keywords, state_->output, *state_->clock,
+                state_->unfilled);
+}
+
+std::vector<UnfilledPlaceholder> PELMXML::UnfilledPlaceholders() const {
+  return state_->unfilled.Placeholders();
+}
+
+// Build stores the time stamp itself at every call, whether a template places it or not.
+std::vector<String> PELMXML::UnusedKeywords() const {
+  std::vector<String> keys = state_->keywords.UnreadKeys();
+  std::erase(keys, detail::kTimeStampKey);
+  return keys;
 }
 
 void PELMXML::ClearInput() { state_->input.ClearInput(); }

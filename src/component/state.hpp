@@ -4,6 +4,7 @@
 
 #include "compose/keyword_table.hpp"
 #include "compose/output_store.hpp"
+#include "compose/unfilled_log.hpp"
 #include "parse/attribute_table.hpp"
 #include "parse/input_lines.hpp"
 #include "parse/node_query.hpp"
@@ -24,6 +25,8 @@ struct PELMXML::State {
   detail::AttributeTable attributes;  // Attributes and nAttributeCount
   detail::NodeTable nodes;            // Nodes and nNodeCount
   detail::KeywordTable keywords;      // Keywords and nKeywordCount
+
+  detail::UnfilledLog unfilled;  // the placeholders the last Build found no key for
 
   // What the queries worked out about the node table, to answer faster.
   detail::SuffixMatches suffixes;

@@ -66,4 +66,18 @@ std::vector<AttributeUtf8> PELMXML::NodeAttributesUtf8(std::int32_t node) const 
   return attributes;
 }
 
+std::vector<UnfilledPlaceholderUtf8> PELMXML::UnfilledPlaceholdersUtf8() const {
+  std::vector<UnfilledPlaceholderUtf8> placeholders;
+  for (const UnfilledPlaceholder& p : UnfilledPlaceholders()) {
+    placeholders.push_back({p.templateLine, p.templatePosition, ToUtf8(p.key), p.attribute});
+  }
+  return placeholders;
+}
+
+std::vector<std::string> PELMXML::UnusedKeywordsUtf8() const {
+  std::vector<std::string> keys;
+  for (const String& key : UnusedKeywords()) keys.push_back(ToUtf8(key));
+  return keys;
+}
+
 }  // namespace pelm

@@ -152,6 +152,15 @@ std::u16string_view KeywordTable::TakeValue(std::int32_t located) {
   return result;
 }
 
+// Setting a key puts its cursor at 1 and every lookup moves it on.
+std::vector<String> KeywordTable::UnreadKeys() const {
+  std::vector<String> keys;
+  for (const Slot& slot : slots_) {
+    if (slot.entry.nextValue == 1) keys.push_back(slot.entry.key);
+  }
+  return keys;
+}
+
 const KeywordEntry& KeywordTable::Entry(std::int16_t index) const {
   if (index < 1 || index > Count()) ThrowIndex("keyword entry outside the table");
   return slots_[static_cast<std::size_t>(index - 1)].entry;

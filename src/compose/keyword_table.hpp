@@ -45,6 +45,9 @@ class KeywordTable {
   // view is valid until the table changes again.
   std::u16string_view TakeValue(std::int32_t located);
 
+  // The keys that no lookup has read since they were set, in table order.
+  std::vector<String> UnreadKeys() const;
+
   // Read-only view: nKeywordCount and the entries 1 to it.
   std::int16_t Count() const noexcept { return static_cast<std::int16_t>(slots_.size()); }
   const KeywordEntry& Entry(std::int16_t index) const;

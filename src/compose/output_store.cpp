@@ -3,6 +3,7 @@
 #include "genlib/checked.hpp"
 #include "genlib/utf8.hpp"
 
+#include <algorithm>
 #include <limits>
 
 namespace pelm::detail {
@@ -65,8 +66,14 @@ std::size_t OutputStore::Units() const noexcept {
 
 std::string OutputStore::MessageBytes() const {
   MessageLineCount();
+  // Each line is written into room for its longest form, so the room for an ASCII message
+  // with that much over it takes every line without a second allocation.
+  std::size_t longest = 0;
+  for (const auto& lines : sections_) {
+    for (const String& line : lines) longest = std::max(longest, line.size());
+  }
   std::string bytes;
-  bytes.reserve(Units());
+  bytes.reserve(Units() + 2 * longest);
   for (const auto& lines : sections_) {
     for (const String& line : lines) AppendUtf8(line, bytes);
   }

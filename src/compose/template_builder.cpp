@@ -7,6 +7,7 @@
 #include "genlib/char_search.hpp"
 #include "genlib/checked.hpp"
 #include "genlib/letter_case.hpp"
+#include "genlib/utf8.hpp"
 
 #include <algorithm>
 #include <climits>
@@ -22,10 +23,13 @@ bool IsSectionMarker(std::u16string_view line) noexcept {
   return line.substr(first, line.find_last_not_of(u' ') + 1 - first) == u"BODY";
 }
 
+bool IsSectionMarker(std::string_view line) {
+  return IsSectionMarker(detail::FromUtf8Argument(line, "line"));
+}
+
 namespace detail {
 namespace {
 
-constexpr std::u16string_view kTimeStampKey = u"JMF.TimeStamp";
 constexpr std::size_t kNotFound = std::u16string_view::npos;
 
 // The index of the first ch in line from index from on, or kNotFound.
@@ -50,8 +54,8 @@ String DeclarationLine() {
 // reading; only its values are taken anew.
 class LineExpander {
  public:
-  LineExpander(KeywordTable& keywords, const Variant& bRetainFormat)
-      : keywords_(keywords), bRetainFormat_(bRetainFormat) {}
+  LineExpander(KeywordTable& keywords, const Variant& bRetainFormat, UnfilledLog& unfilled)
+      : keywords_(keywords), bRetainFormat_(bRetainFormat), unfilled_(unfilled) {}
 
   // The finished line, with its terminator, for the template line `index`, which is no section
   // marker. The line must stay unchanged until the call ends.
@@ -81,6 +85,13 @@ class LineExpander {
     finished.reserve(out_.size() - first + 2);
     finished.append(out_, first).append(u"\r\n");
     return finished;
+  }
+
+  // Notes the placeholders of the line just expanded and stored whose keys are not set. A key
+  // that is set hands out the marker only when the caller stored it, to drop an attribute on
+  // purpose.
+  void NoteMissing() {
+    if (!missing_.empty()) unfilled_.AddLine(index_, missing_);
   }
 
  private:
@@ -132,9 +143,15 @@ class LineExpander {
     }
     // The keys of the placeholders found, up to a failure, are located in the table.
     const std::u16string_view prefix = std::u16string_view(key_).substr(0, prefix_);
+    missing_.clear();
     for (Placeholder& p : placeholders_) {
-      p.located =
-          keywords_.Locate(prefix, Name(line.substr(p.open + 1, p.close - p.open - 1)), p.hash);
+      const std::u16string_view text = line.substr(p.open + 1, p.close - p.open - 1);
+      p.located = keywords_.Locate(prefix, Name(text), p.hash);
+      if (p.located == KeywordTable::kAbsent) {
+        missing_.push_back({static_cast<Int32>(p.open + 1),
+                            unfilled_.AddKey(String(prefix).append(Name(text))),
+                            IsAttribute(text)});
+      }
     }
     last_ = line;
     read_ = true;
@@ -211,6 +228,7 @@ class LineExpander {
 
   KeywordTable& keywords_;
   const Variant& bRetainFormat_;
+  UnfilledLog& unfilled_;
   std::optional<bool> retainFormat_;  // read at the first line that gets that far
   Int32 index_ = 0;                   // of the line being expanded
   String element_;
@@ -222,13 +240,15 @@ class LineExpander {
   std::u16string_view last_;
   std::vector<Placeholder> placeholders_;
   std::size_t rest_ = 0;
+  std::vector<UnfilledLog::Placeholder> missing_;  // those whose keys are not in the table
   std::exception_ptr failure_;
 };
 
 }  // namespace
 
 void Build(std::u16string_view cAction, const StringArray& Template, const Variant& bRetainFormat,
-           KeywordTable& keywords, OutputStore& output, const Clock& clock) {
+           KeywordTable& keywords, OutputStore& output, const Clock& clock, UnfilledLog& unfilled) {
+  unfilled.Clear();
   const DateTime start = clock.LocalNow();
   const Int32 upperBound = Template.UpperBound();
   if (UpperCaseSpells(cAction, "INIT")) {
@@ -247,7 +267,7 @@ void Build(std::u16string_view cAction, const StringArray& Template, const Varia
   keywords.SetKeywordValue(kTimeStampKey, ToText(stamp));
   Section section = cAction == u"BODY" ? Section::Body : Section::Header;
 
-  LineExpander expander(keywords, bRetainFormat);
+  LineExpander expander(keywords, bRetainFormat, unfilled);
   for (Int32 index = 1; index <= upperBound; Increment(index)) {
     try {
       const String& line = Template.At(index);
@@ -256,6 +276,7 @@ void Build(std::u16string_view cAction, const StringArray& Template, const Varia
         continue;
       }
       output.AddOutputLine(section, expander.Expand(line, index));
+      expander.NoteMissing();
     } catch (Error& e) {
       e.AtTemplate(index);
       throw;

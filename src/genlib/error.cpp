@@ -98,12 +98,24 @@ Error& Error::ForArgument(std::string name) {
   return *this;
 }
 
+Error& Error::ForFile(std::string path) {
+  if (!context_.file) context_.file = std::move(path);
+  Compose();
+  return *this;
+}
+
+Error& Error::FromSystem(int errorNumber) {
+  if (!context_.systemError) context_.systemError = errorNumber;
+  return *this;
+}
+
 void Error::Compose() {
   std::string place;
   const auto add = [&place](const std::string& part) {
     if (!place.empty()) place += ", ";
     place += part;
   };
+  if (context_.file) add("file \"" + Shown(*context_.file) + "\"");
   if (context_.argument) add("argument " + Shown(*context_.argument));
   if (context_.templateLine) add("template line " + std::to_string(*context_.templateLine));
   if (context_.templatePosition) add("position " + std::to_string(*context_.templatePosition));

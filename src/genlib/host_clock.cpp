@@ -2,6 +2,9 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+#else
+#include <cstdlib>
+#include <string>
 #endif
 
 namespace pelm {
@@ -65,9 +68,33 @@ TimeZoneInfo TimeZoneAt(std::time_t moment) {
 namespace {
 
 class PosixClock final : public Clock {
+  struct Asked {
+    bool known = false;
+    std::time_t moment = 0;
+    bool zoneSet = false;
+    std::string zone;
+    TimeZoneInfo answer{};
+  };
+
  public:
   DateTime LocalNow() const override { return detail::LocalDateAt(std::time(nullptr)); }
-  TimeZoneInfo TimeZone() const override { return detail::TimeZoneAt(std::time(nullptr)); }
+  // The answer takes up to two dozen conversions of nearby moments, a fifth of a small
+  // message's send; a client sending many messages a second asks it again within that second.
+  // It is kept for the second and the zone setting it was worked out for.
+  TimeZoneInfo TimeZone() const override {
+    thread_local Asked asked;
+    const std::time_t now = std::time(nullptr);
+    const char* zone = std::getenv("TZ");
+    if (!asked.known || now != asked.moment || (zone != nullptr) != asked.zoneSet ||
+        (zone != nullptr && asked.zone != zone)) {
+      asked.answer = detail::TimeZoneAt(now);
+      asked.moment = now;
+      asked.zoneSet = zone != nullptr;
+      asked.zone = zone != nullptr ? zone : "";
+      asked.known = true;
+    }
+    return asked.answer;
+  }
 };
 
 using HostClockType = PosixClock;

@@ -167,12 +167,17 @@ bool DecodeUtf8Narrow(const unsigned char* bytes, std::size_t size, unsigned cha
   return true;
 }
 
-void AppendUtf8(std::u16string_view text, std::string& out) {
+namespace {
+
+// Writes the text as UTF-8 to out, which has room for three bytes a unit, and returns the
+// bytes written.
+std::size_t EncodeUtf8(std::u16string_view text, char* out) noexcept {
   const std::size_t size = text.size();
+  std::size_t o = 0;
   for (std::size_t i = 0; i < size; ++i) {
     char32_t code = text[i];
     if (code < 0x80) {
-      out.push_back(static_cast<char>(code));
+      out[o++] = static_cast<char>(code);
       continue;
     }
     if (code >= 0xD800 && code <= 0xDBFF && i + 1 < size && text[i + 1] >= 0xDC00 &&
@@ -183,17 +188,35 @@ void AppendUtf8(std::u16string_view text, std::string& out) {
       code = 0xFFFD;
     }
     if (code < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+      out[o++] = static_cast<char>(0xC0 | (code >> 6));
     } else if (code < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+      out[o++] = static_cast<char>(0xE0 | (code >> 12));
+      out[o++] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
     } else {
-      out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+      out[o++] = static_cast<char>(0xF0 | (code >> 18));
+      out[o++] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+      out[o++] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
     }
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    out[o++] = static_cast<char>(0x80 | (code & 0x3F));
   }
+  return o;
+}
+
+}  // namespace
+
+// Written into room made for the longest form, where a string's push_back of each byte cost
+// half of a small message's send.
+void AppendUtf8(std::u16string_view text, std::string& out) {
+  const std::size_t at = out.size();
+  // A unit takes at most three bytes; two units of a surrogate pair take four.
+  const std::size_t most = at + 3 * text.size();
+#if defined(__cpp_lib_string_resize_and_overwrite)
+  out.resize_and_overwrite(
+      most, [&](char* bytes, std::size_t) { return at + EncodeUtf8(text, bytes + at); });
+#else
+  out.resize(most);
+  out.resize(at + EncodeUtf8(text, out.data() + at));
+#endif
 }
 
 }  // namespace detail

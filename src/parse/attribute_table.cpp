@@ -14,10 +14,14 @@
 
 namespace pelm::detail {
 
+void AttributeTable::CountAttribute(std::int16_t& count) {
+  Increment(count, "more than 32767 attributes");
+}
+
 void AttributeTable::Add(std::u16string_view name) {
   loaded_ = {};
   std::int16_t count = count_;
-  Increment(count, "more than 32767 attributes");
+  CountAttribute(count);
   if (static_cast<std::size_t>(count) > entries_.size()) entries_.emplace_back();
   AttributeEntry& entry = entries_[static_cast<std::size_t>(count) - 1];
   entry.name.assign(name);
@@ -117,13 +121,57 @@ class Gathered {
   std::size_t room_ = kInPlace;
 };
 
+// Where a start tag's reader puts what it reads: the attribute table, or only the value of the
+// first attribute of a name.
+class TableSink {
+ public:
+  explicit TableSink(AttributeTable& table) : table_(table) {}
+  void Add(std::u16string_view name) { table_.Add(name); }
+  static constexpr bool WantsValue() noexcept { return true; }
+  void SetValue(std::u16string_view value) { table_.SetLastValue(value); }
+  static constexpr bool Done() noexcept { return false; }
+
+ private:
+  AttributeTable& table_;
+};
+
+// Counts the attributes as the table would, so that a tag fails where its load would; keeps the
+// value of the first whose name matches the pattern, and may end the reading there when the
+// rest of the tag cannot fail.
+class FirstValueSink {
+ public:
+  FirstValueSink(std::u16string_view pattern, String& value, bool mayStop)
+      : pattern_(pattern), value_(value), mayStop_(mayStop) {}
+  void Add(std::u16string_view name) {
+    AttributeTable::CountAttribute(count_);
+    taking_ = !found_ && NameMatches(name, pattern_);
+  }
+  bool WantsValue() const noexcept { return taking_; }
+  void SetValue(std::u16string_view value) {
+    value_.assign(value);
+    found_ = true;
+    taking_ = false;
+  }
+  bool Done() const noexcept { return found_ && mayStop_; }
+  bool Found() const noexcept { return found_; }
+
+ private:
+  std::u16string_view pattern_;
+  String& value_;
+  bool mayStop_;
+  std::int16_t count_ = 0;
+  bool taking_ = false;
+  bool found_ = false;
+};
+
 // The reader of one start tag; its state carries over from line to line.
+template <class Sink>
 class AttributeReader {
  public:
-  explicit AttributeReader(AttributeTable& table) : table_(table) {}
+  explicit AttributeReader(Sink& sink) : sink_(sink) {}
 
   // Reads the characters of input line `line`, s[0] standing at position `first`; false once a
-  // ">" has stopped the reading.
+  // ">" has stopped the reading, or the sink has all it wants.
   template <class Ch>
   bool Read(const Ch* s, std::size_t n, std::int32_t line, std::int64_t first);
   // The end of an input line within the tag, which separates as a space does.
@@ -139,16 +187,17 @@ class AttributeReader {
     afterCr_ = false;
   }
 
-  AttributeTable& table_;
+  Sink& sink_;
   State state_ = State::Between;
   bool afterCr_ = false;  // in a value, the character read last was a CR
   Gathered name_;
   Gathered value_;
 };
 
-void AttributeReader::AddName(std::int32_t line, std::int64_t position) {
+template <class Sink>
+void AttributeReader<Sink>::AddName(std::int32_t line, std::int64_t position) {
   try {
-    table_.Add(name_.View());
+    sink_.Add(name_.View());
   } catch (Error& error) {
     error.AtInput(line, static_cast<std::int32_t>(position));
     throw;
@@ -157,8 +206,10 @@ void AttributeReader::AddName(std::int32_t line, std::int64_t position) {
 
 // Each state skips or takes a run of the characters it passes over at once, up to the next one
 // it acts on.
+template <class Sink>
 template <class Ch>
-bool AttributeReader::Read(const Ch* s, std::size_t n, std::int32_t line, std::int64_t first) {
+bool AttributeReader<Sink>::Read(const Ch* s, std::size_t n, std::int32_t line,
+                                 std::int64_t first) {
   std::size_t i = 0;
   while (i < n) {
     switch (state_) {
@@ -206,12 +257,15 @@ bool AttributeReader::Read(const Ch* s, std::size_t n, std::int32_t line, std::i
         if (i == n) return true;
         const char16_t c = s[i++];
         if (c == quote) {
-          // A value without "&" decodes to itself.
-          const std::u16string_view value = value_.View();
-          if (value.find(u'&') == std::u16string_view::npos) {
-            table_.SetLastValue(value);
-          } else {
-            table_.SetLastValue(DecodeEntities(value));
+          if (sink_.WantsValue()) {
+            // A value without "&" decodes to itself.
+            const std::u16string_view value = value_.View();
+            if (value.find(u'&') == std::u16string_view::npos) {
+              sink_.SetValue(value);
+            } else {
+              sink_.SetValue(DecodeEntities(value));
+            }
+            if (sink_.Done()) return false;
           }
           state_ = State::Between;
         } else if (c == u'\n') {
@@ -227,7 +281,8 @@ bool AttributeReader::Read(const Ch* s, std::size_t n, std::int32_t line, std::i
   return true;
 }
 
-void AttributeReader::LineEnd() {
+template <class Sink>
+void AttributeReader<Sink>::LineEnd() {
   switch (state_) {
     case State::Between:
       name_.clear();
@@ -242,11 +297,23 @@ void AttributeReader::LineEnd() {
   }
 }
 
-void ReadAttributes(std::int32_t nNode, const NodeTable& nodes, const InputLines& lines,
-                    AttributeTable& table) {
-  const NodeRecord node = nodes.Slot(nNode);
-  table.Reset();
-  AttributeReader reader(table);
+// Whether reading the node's tag cannot fail: its lines are all there, and too short to hold
+// 32768 attributes, each of which takes an "=" after a space or a line end.
+bool CannotFail(const NodeRecord& node, const InputLines& lines) {
+  if (node.nBegLine < 1 || node.nEndLine < node.nBegLine || node.nEndLine > lines.Count()) {
+    return false;
+  }
+  std::size_t room = 0;
+  for (std::int32_t line = node.nBegLine; line <= node.nEndLine; ++line) {
+    room += lines.Line(line).size + 1;
+    if (room >= 32768) return false;
+  }
+  return true;
+}
+
+template <class Sink>
+void ReadAttributes(const NodeRecord& node, const InputLines& lines, Sink& sink) {
+  AttributeReader<Sink> reader(sink);
   if (node.nBegLine > node.nEndLine) return;
   for (std::int32_t line = node.nBegLine;; ++line) {
     const std::int64_t first = line == node.nBegLine ? std::int64_t{node.nBegPos} + 1 : 1;
@@ -278,8 +345,19 @@ void ReadAttributes(std::int32_t nNode, const NodeTable& nodes, const InputLines
 void GetAttributes(std::int32_t nNode, const NodeTable& nodes, const InputLines& lines,
                    AttributeTable& table) {
   if (table.TakeBack(nNode, nodes.Generation(), lines.Generation())) return;
-  ReadAttributes(nNode, nodes, lines, table);
+  const NodeRecord node = nodes.Slot(nNode);
+  table.Reset();
+  TableSink sink(table);
+  ReadAttributes(node, lines, sink);
   table.Loaded(nNode, nodes.Generation(), lines.Generation());
+}
+
+bool FirstAttributeValue(std::int32_t nNode, const NodeTable& nodes, const InputLines& lines,
+                         std::u16string_view pattern, String& value) {
+  const NodeRecord node = nodes.Slot(nNode);
+  FirstValueSink sink(pattern, value, CannotFail(node, lines));
+  ReadAttributes(node, lines, sink);
+  return sink.Found();
 }
 
 }  // namespace pelm::detail

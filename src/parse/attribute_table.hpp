@@ -32,6 +32,8 @@ class AttributeTable {
 
   // A new last entry with the name and an empty value; an overflow error for the 32768th.
   void Add(std::u16string_view name);
+  // Steps a count of attributes as Add does, with its error.
+  static void CountAttribute(std::int16_t& count);
   void SetLastValue(std::u16string_view value) { entries_[count_ - 1].value.assign(value); }
 
   // The last complete load, of the node from the node table and lines of those generations. While
@@ -75,5 +77,12 @@ const AttributeEntry* FirstMatch(const AttributeTable& table, std::u16string_vie
 // that follows it load the same node.
 void GetAttributes(std::int32_t nNode, const NodeTable& nodes, const InputLines& lines,
                    AttributeTable& table);
+
+// What FirstMatch would find after GetAttributes of node nNode, with the same failure, leaving
+// the table alone: true with the value of the first attribute whose name matches the pattern,
+// false when the node has none. Stores no other attribute, and stops after the value where the
+// rest of the tag cannot fail.
+bool FirstAttributeValue(std::int32_t nNode, const NodeTable& nodes, const InputLines& lines,
+                         std::u16string_view pattern, String& value);
 
 }  // namespace pelm::detail

@@ -1,10 +1,11 @@
-// Received messages as UTF-8 bytes, split and stored without a string a line.
+// Received messages as bytes, split and stored without a string a line.
 #include "parse/input_lines.hpp"
 
 #include "genlib/checked.hpp"
 #include "genlib/utf8.hpp"
 #include "parse/line_chunk.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -48,15 +49,51 @@ void CopyRun(unsigned char* out, const unsigned char* bytes, std::size_t size) n
 
 }  // namespace
 
-void InputLines::AddInputBytes(std::string_view utf8) {
+void InputLines::AddInputBytes(std::string_view bytes) {
   const Mark mark = Save();
   try {
-    const std::size_t bom = utf8.starts_with("\xEF\xBB\xBF") ? 3 : 0;
-    AddLines(utf8.substr(bom), static_cast<std::int64_t>(bom), true);
+    const MessageStart start = BeginBytes(bytes);
+    const std::string_view text(bytes.data() + start.byteOrderMark,
+                                bytes.size() - start.byteOrderMark);
+    const auto offset = static_cast<std::int64_t>(start.byteOrderMark);
+    if (start.encoding == Encoding::Utf8) {
+      AddLines(text, offset, true);
+    } else {
+      std::string decoded;
+      AddDecoded(text, start.encoding, offset, true, decoded);
+    }
   } catch (...) {
     Restore(mark);
     throw;
   }
+}
+
+MessageStart InputLines::BeginBytes(std::string_view bytes) {
+  if (encoding_) return {*encoding_, ByteOrderMark(*encoding_, bytes)};
+  if (bytes.empty()) return {Encoding::Utf8, 0};
+  const MessageStart start = DetectEncoding(bytes, Count() + 1);
+  encoding_ = start.encoding;
+  return start;
+}
+
+std::size_t InputLines::AddDecoded(std::string_view text, Encoding encoding, std::int64_t offset,
+                                   bool last, std::string& decoded) {
+  std::size_t malformed = kWellFormed;
+  const std::size_t taken = AppendAsUtf8(text, encoding, last, decoded, malformed);
+  if (malformed != kWellFormed) {
+    // What was decoded before it begins with the line that the lines added did not end.
+    const auto* before = reinterpret_cast<const unsigned char*>(decoded.data());
+    const std::size_t lineStart = decoded.rfind('\n') + 1;
+    const auto lineEnds =
+        static_cast<std::int64_t>(std::count(decoded.begin(), decoded.end(), '\n'));
+    throw Error(ErrorKind::Conversion, "malformed " + std::string(EncodingName(encoding)))
+        .AtInput(static_cast<std::int32_t>(Count() + 1 + lineEnds),
+                 PositionOf(before + lineStart, decoded.size() - lineStart))
+        .AtByteOffset(offset + static_cast<std::int64_t>(malformed));
+  }
+  // UTF-8 made here is well formed, so that AddLines needs no offset for its errors.
+  decoded.erase(0, AddLines(decoded, 0, last));
+  return taken;
 }
 
 // ASCII is the same text in one byte a character, so an ASCII line is stored as received: the
@@ -179,6 +216,7 @@ void InputLines::Restore(const Mark& mark) noexcept {
   room_ = mark.room;
   stored_ = mark.stored;
   hasSlots_ = mark.hasSlots;
+  encoding_ = mark.encoding;
   ++generation_;
 }
 

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
 
 namespace pelm::detail {
 namespace {
@@ -16,15 +18,21 @@ struct FileCloser {
 };
 
 [[noreturn]] void ThrowFileError(const char* what, int error) {
-  throw Error(ErrorKind::InvalidArgument, std::string(what) + ": " + std::strerror(error));
+  throw Error(ErrorKind::InvalidArgument, std::string(what) + ": " + std::strerror(error))
+      .FromSystem(error);
 }
 
 }  // namespace
 
 void InputLines::AddInputFile(const std::string& path) {
-  const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) ThrowFileError("cannot open", errno);
-  AddInputStream(file.get());
+  try {
+    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file) ThrowFileError("cannot open", errno);
+    AddInputStream(file.get());
+  } catch (Error& e) {
+    e.ForFile(path);
+    throw;
+  }
 }
 
 void InputLines::AddInputStream(std::FILE* stream) {
@@ -32,9 +40,12 @@ void InputLines::AddInputStream(std::FILE* stream) {
   try {
     std::size_t capacity = kPieceBytes;
     auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
-    std::size_t kept = 0;  // the start of a line that the piece before did not end
+    // What the piece before left: in UTF-8 the start of a line it did not end, in another
+    // encoding the start of a character it cut, its line being in `decoded`.
+    std::size_t kept = 0;
     std::int64_t offset = 0;
-    bool first = true;
+    std::optional<Encoding> encoding;
+    std::string decoded;
     for (;;) {
       if (kept == capacity) {
         // A line longer than the buffer: room for twice as much.
@@ -48,14 +59,15 @@ void InputLines::AddInputStream(std::FILE* stream) {
       if (std::ferror(stream)) ThrowFileError("cannot read", errno);
       const bool last = got < wanted;
       std::string_view text(buffer.get(), kept + got);
-      if (first) {
-        first = false;
-        if (text.starts_with("\xEF\xBB\xBF")) {
-          text.remove_prefix(3);
-          offset = 3;
-        }
+      if (!encoding) {
+        const MessageStart start = BeginBytes(text);
+        encoding = start.encoding;
+        text.remove_prefix(start.byteOrderMark);
+        offset = static_cast<std::int64_t>(start.byteOrderMark);
       }
-      const std::size_t used = AddLines(text, offset, last);
+      const std::size_t used = *encoding == Encoding::Utf8
+                                   ? AddLines(text, offset, last)
+                                   : AddDecoded(text, *encoding, offset, last, decoded);
       if (last) break;
       kept = text.size() - used;
       std::memmove(buffer.get(), text.data() + used, kept);

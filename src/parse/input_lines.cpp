@@ -107,6 +107,7 @@ void InputLines::ClearInput() noexcept {
   room_ = 0;
   stored_ = 0;
   hasSlots_ = true;
+  encoding_.reset();
   ++generation_;
 }
 

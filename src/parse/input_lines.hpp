@@ -4,11 +4,13 @@
 
 #include "genlib/checked.hpp"
 #include "parse/block_array.hpp"
+#include "parse/input_encoding.hpp"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,12 +41,14 @@ class InputLines {
   void AddInput(std::u16string_view cData);
   void ClearInput() noexcept;
 
-  // Adds the lines of a whole message received as UTF-8, as AddInput of each line would: a line
-  // ends at LF or CR LF (a CR LF right after a CR keeps its CR in the line), a final line end
-  // adds no empty line, and a leading byte order mark is dropped. Malformed UTF-8 is a conversion
-  // error naming its byte offset and the input line and position it would have had. A failure
-  // leaves the store as it was.
-  void AddInputBytes(std::string_view utf8);
+  // Adds the lines of a whole received message, as AddInput of each line would: a line ends at
+  // LF or CR LF (a CR LF right after a CR keeps its CR in the line), a final line end adds no
+  // empty line, and a leading byte order mark is dropped. The first bytes added after ClearInput
+  // fix the encoding of the message (DetectEncoding); the bytes of the calls after them are read
+  // in it. A malformed byte is a conversion error naming its byte offset and the input line and
+  // position it would have had, its detail "malformed " and the encoding's name. A failure leaves
+  // the store as it was.
+  void AddInputBytes(std::string_view bytes);
   // The same for the bytes of a file, read a piece at a time. A file that cannot be opened or
   // read is an invalid-argument error that says which.
   void AddInputFile(const std::string& path);
@@ -60,9 +64,10 @@ class InputLines {
     std::size_t room;
     std::size_t stored;
     bool hasSlots;
+    std::optional<Encoding> encoding;
   };
   Mark Save() const noexcept {
-    return {lines_.size(), blocks_.size(), next_, room_, stored_, hasSlots_};
+    return {lines_.size(), blocks_.size(), next_, room_, stored_, hasSlots_, encoding_};
   }
   void Restore(const Mark& mark) noexcept;
 
@@ -113,6 +118,14 @@ class InputLines {
   void AddBlock(std::size_t units);
   // Stores a line of the counted lines, without counting it.
   void Store(std::u16string_view cData);
+  // The encoding of bytes added to the message, fixed by them when they are its first, and the
+  // length of the byte order mark they begin with.
+  MessageStart BeginBytes(std::string_view bytes);
+  // Adds text read in `encoding`, which is not UTF-8, and returns how many bytes that took:
+  // AddLines of it as UTF-8, with `decoded` holding what of it the lines added so far did not
+  // take. `offset` is where text begins in the whole message, for errors.
+  std::size_t AddDecoded(std::string_view text, Encoding encoding, std::int64_t offset, bool last,
+                         std::string& decoded);
   // Stores line `number`, UTF-8 that is not all ASCII beginning at `offset` of the message.
   [[gnu::noinline]] void StoreDecoded(const unsigned char* line, std::size_t length,
                                       std::int32_t number, std::int64_t offset);
@@ -130,6 +143,7 @@ class InputLines {
   }
 
   bool hasSlots_ = false;
+  std::optional<Encoding> encoding_;  // of the message, once bytes of it came
   std::uint64_t generation_ = 0;
   BlockArray<StoredLine> lines_;  // line j is lines_[j - 1]
   static constexpr std::size_t kReadAheadUnits = LineText::kReadAhead / 2;

@@ -115,19 +115,21 @@ std::unique_ptr<ValueIndex::Index> ValueIndex::Build(QueryContext& context, cons
   index->key = {context.nodes.Generation(), context.lines.Generation(), matches.Suffix(),
                 String(matches.Compared()), String(cAttribute)};
   const NodeTable& nodes = context.nodes;
+  String value;
   for (std::int32_t i = 1; i <= nodes.HighestSlot(); ++i) {
     if (!matches(nodes.Slot(i).path)) continue;
     index->candidates.push_back(i);
+    bool found = false;
     try {
-      GetAttributes(i, nodes, context.lines, scratch_);
+      found = FirstAttributeValue(i, nodes, context.lines, cAttribute, value);
     } catch (const Error&) {
       index->failures.push_back(i);
       continue;
     }
-    if (const AttributeEntry* entry = FirstMatch(scratch_, cAttribute)) {
+    if (found) {
       index->entries.push_back(
-          {index->values.size(), entry->value.size(), StartTag(nodes.Slot(i), context.lines), i});
-      index->values += entry->value;
+          {index->values.size(), value.size(), StartTag(nodes.Slot(i), context.lines), i});
+      index->values += value;
     }
   }
   const Index& built = *index;

@@ -84,7 +84,6 @@ class ValueIndex {
 
   std::vector<std::unique_ptr<Index>> indexes_;  // the one used last first
   std::vector<Key> asked_;                       // searches asked once, the last first
-  AttributeTable scratch_;
 };
 
 }  // namespace pelm::detail

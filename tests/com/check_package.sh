@@ -81,22 +81,31 @@ run_cmd() {
   (cd "$folder" && "$wine64" cmd /c "$@")
 }
 
-# run_examples BITS: both examples through the script host of that bitness, from a folder of
-# their own where they write their query, checked against the expected output and query.
+# The same from a 32-bit command prompt, which sees the 64-bit system folder as Sysnative.
+run_cmd32() {
+  (cd "$folder" && "$wine32" 'C:\windows\syswow64\cmd.exe' /c "$@")
+}
+
+# run_examples BITS: both examples through both script hosts of that bitness, from a folder of
+# their own where they write their query, checked against the expected query and, from cscript,
+# the expected output.
 run_examples() {
-  local wine=$wine64 system=system32 example
+  local wine=$wine64 system=system32 example host expected
   if [ "$1" = 32 ]; then
     wine=$wine32
     system=syswow64
   fi
   for example in status_exchange.vbs status_exchange.js; do
-    echo "$example, $1-bit"
-    cmake -DEXPECTED_OUTPUT="$source/tests/com/status_exchange.expected" \
-      -DQUERY="$work/run/status_query.xml" \
-      -DEXPECTED_QUERY="$source/tests/tools/expected/build_example.xml" \
-      -P "$source/tests/com/run_example.cmake" -- \
-      sh -c 'cd "$0" && exec "$@"' "$work/run" "$wine" "C:\\windows\\$system\\cscript.exe" //nologo \
-      "$windows_folder\\examples\\$example" || fail "$example in $1 bits"
+    for host in cscript wscript; do
+      echo "$example, $1-bit $host"
+      expected=()
+      [ "$host" = cscript ] && expected=(-DEXPECTED_OUTPUT="$source/tests/com/status_exchange.expected")
+      cmake "${expected[@]}" -DQUERY="$work/run/status_query.xml" \
+        -DEXPECTED_QUERY="$source/tests/tools/expected/build_example.xml" \
+        -P "$source/tests/com/run_example.cmake" -- \
+        sh -c 'cd "$0" && exec "$@"' "$work/run" "$wine" "C:\\windows\\$system\\$host.exe" //nologo \
+        "$windows_folder\\examples\\$example" || fail "$example in $1 bits through $host"
+    done
   done
 }
 
@@ -113,9 +122,14 @@ interface='Software\Classes\Interface\{E5156472-0331-4E33-B87F-6529B78B3F17}'
 for bits in 64 32; do
   server=$server64 system=system32
   [ "$bits" = 32 ] && server=$server32 system=syswow64
-  if "$wine64" "$volatile_key" "$interface" "C:\\windows\\$system\\regsvr32.exe" /s "$server"; then
-    fail "the $bits-bit registration did not report its failure"
-  fi
+  # The key holds a value of its own, which the registration replaces before it fails.
+  status=0
+  "$wine64" "$volatile_key" "$interface" "not yet" "C:\\windows\\$system\\regsvr32.exe" /s \
+    "$server" || status=$?
+  case $status in
+    0) fail "the $bits-bit registration did not report its failure" ;;
+    99) fail "the failed $bits-bit registration did not give the value back" ;;
+  esac
   export_registry "failed$bits"
   same_registry fresh "failed$bits" || fail "the failed $bits-bit registration left keys behind"
 done
@@ -130,8 +144,8 @@ run_cmd uninstall.cmd || fail "uninstall.cmd"
 export_registry removed
 same_registry fresh removed || fail "uninstall.cmd did not leave the registry as it was"
 
-echo "== install.cmd /user"
-run_cmd install.cmd /user || fail "install.cmd /user"
+echo "== install.cmd /user, from a 32-bit command prompt"
+run_cmd32 install.cmd /user || fail "install.cmd /user"
 export_registry user
 same_registry fresh user machine || fail "install.cmd /user wrote to the machine's keys"
 # The user's keys are the machine's, below the user's classes, and the keys above them that a

@@ -253,5 +253,48 @@ TEST_F(BuildTest, ObjectsKeepSeparateKeywordTables) {
   EXPECT_EQ(object.MessageLine(2), u"<A mine>\r\n");
 }
 
+// A key typed with a space before its "=" in a keyword file is another key: the checks name the
+// placeholders that went without and the key that nothing read, and the message stays as it was.
+TEST_F(BuildTest, ChecksNameUnfilledPlaceholdersAndUnreadKeys) {
+  object.SetKeywordValue(u"Query.ID ", u"Q1");
+  object.SetKeywordValue(u"Query.Type", u"Status");
+  object.SetKeywordValue(u"Query.Flag", u"*REMOVE*");  // a value that drops its attribute
+  object.SetKeywordValue(u"Query.Spare", u"s");
+  object.Build(u"",
+               StringArray::Lines({u"<JMF [Version=]>", u"  <Query [ID=] Type=\"[Type]\" [Flag=]>",
+                                   u"    <Note>[Text]</Note>", u"BODY", u"</JMF>"}));
+  EXPECT_EQ(MessageLines(object),
+            Terminated({u"<?xml version=\"1.0\" encoding=\"UTF-8\" ?>", u"<JMF>",
+                        u"<Query Type=\"Status\">", u"<Note>*REMOVE*</Note>", u"</JMF>"}));
+  const std::vector<UnfilledPlaceholder> expected = {
+      {1, 6, u"JMF.Version", true}, {2, 10, u"Query.ID", true}, {3, 11, u"Query.Text", false}};
+  EXPECT_EQ(object.UnfilledPlaceholders(), expected);
+  // Not the time stamp, which Build stores at every call.
+  EXPECT_EQ(object.UnusedKeywords(), (std::vector<String>{u"Query.ID ", u"Query.Spare"}));
+
+  // Each Build reports its own placeholders; a failed one those before its failure.
+  object.Build(u"BODY", StringArray::Lines({u"<Item/>"}));
+  EXPECT_TRUE(object.UnfilledPlaceholders().empty());
+  EXPECT_TRUE(testing::FailsWith(ErrorKind::InvalidArgument, [&] {
+    object.Build(u"BODY", StringArray::Lines({u"<Item [Size=]/>", u"[Size=]"}));
+  }));
+  EXPECT_EQ(object.UnfilledPlaceholders(),
+            (std::vector<UnfilledPlaceholder>{{1, 7, u"Item.Size", true}}));
+  object.Build(u"INIT", StringArray::Lines({u"<Item [Size=]/>"}));
+  EXPECT_TRUE(object.UnfilledPlaceholders().empty());
+}
+
+// A key counts as read once a lookup took a value of it, and as unread again when it is set again.
+TEST_F(BuildTest, UnusedKeywordsFollowTheLookupsSinceEachKeyWasSet) {
+  object.SetKeywordValue(u"A.x", u"1");
+  object.SetKeywordValue(u"B.y", u"2|3");
+  object.SetKeywordValue(u"C.z", u"");
+  object.Build(u"", StringArray::Lines({u"<A [x=]>", u"<B [y=]>", u"<C [z=]>", u"<C [z=]>"}));
+  EXPECT_TRUE(object.UnusedKeywords().empty());  // B.y has a value left, but was read
+  object.SetKeywordValue(u"B.y", u"2|3");
+  object.SetKeywordValue(u"JMF.TimeStamp", u"mine");
+  EXPECT_EQ(object.UnusedKeywords(), std::vector<String>{u"B.y"});
+}
+
 }  // namespace
 }  // namespace pelm

@@ -114,6 +114,23 @@ TEST_F(Utf8FormsTest, BuildTakesItsActionsAndOptionsInUtf8) {
   EXPECT_EQ(xml.MessageLineUtf8(2), "<Note/>\r\n");
 }
 
+TEST_F(Utf8FormsTest, BuildChecksInUtf8) {
+  xml.SetKeywordValue("Größe.wert", "1");
+  xml.Build("", {"<Größe [Maß=]/>"});
+  EXPECT_EQ(xml.UnfilledPlaceholdersUtf8(),
+            (std::vector<UnfilledPlaceholderUtf8>{{1, 8, "Größe.Maß", true}}));
+  EXPECT_EQ(xml.UnusedKeywordsUtf8(), std::vector<std::string>{"Größe.wert"});
+}
+
+TEST(SectionMarker, ReadsUtf8LinesAs16BitOnes) {
+  for (const char* line : {"BODY", "  BODY ", "BODY.", "body", "", "Ｂ"}) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(IsSectionMarker(line), IsSectionMarker(FromUtf8(line)));
+  }
+  EXPECT_TRUE(IsSectionMarker(std::string(" BODY")));
+  EXPECT_TRUE(testing::FailsWith(ErrorKind::Conversion, [] { IsSectionMarker("BODY\xFF"); }));
+}
+
 // Each call with malformed UTF-8 in one argument: the argument it names, the offset of the bad
 // byte, and that nothing changed.
 TEST_F(Utf8FormsTest, MalformedUtf8NamesTheArgumentAndChangesNothing) {

@@ -36,7 +36,17 @@ struct Optimised {
   detail::KeywordTable keywords;
   detail::OutputStore output;
   FixedClock clock;
+  detail::UnfilledLog unfilled;
 };
+
+std::string Describe(const std::vector<UnfilledPlaceholder>& unfilled) {
+  std::string text;
+  for (const UnfilledPlaceholder& p : unfilled) {
+    text += " " + std::to_string(p.templateLine) + ":" + std::to_string(p.templatePosition) + " " +
+            Quote(p.key) + (p.attribute ? " attribute" : "");
+  }
+  return text.empty() ? "none" : text;
+}
 
 // A call through the automation boundary, its status read back as the error it stands for.
 Outcome Dispatch(PELMXML& object, std::u16string_view name,
@@ -311,7 +321,7 @@ class Trial : public testing::DifferentialSession {
       const Outcome outcome =
           Compare(Nothing([&] { reference_.Build(c.action, c.templ, c.retain); }), Nothing([&] {
                     detail::Build(c.action, c.templ, c.retain, optimised_.keywords,
-                                  optimised_.output, optimised_.clock);
+                                  optimised_.output, optimised_.clock, optimised_.unfilled);
                   }),
                   Nothing([&] { object_.Build(c.action, c.templ, c.retain); }), [&] {
                     std::vector<detail::Argument> arguments{Variant(c.action), c.templ};
@@ -325,6 +335,15 @@ class Trial : public testing::DifferentialSession {
         Differ("clock reads", std::to_string(referenceClock_.reads),
                std::to_string(optimised_.clock.reads) + ", " + std::to_string(objectClock_->reads) +
                    " and " + std::to_string(dispatchedClock_->reads));
+      }
+      const auto& unfilled = reference_.Unfilled();
+      if (optimised_.unfilled.Placeholders() != unfilled ||
+          object_.UnfilledPlaceholders() != unfilled ||
+          dispatched_.UnfilledPlaceholders() != unfilled) {
+        Differ("unfilled placeholders", Describe(unfilled),
+               Describe(optimised_.unfilled.Placeholders()) + ", " +
+                   Describe(object_.UnfilledPlaceholders()) + " and " +
+                   Describe(dispatched_.UnfilledPlaceholders()));
       }
       return outcome;
     });

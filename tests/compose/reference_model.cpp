@@ -233,6 +233,7 @@ String BuildReferenceModel::MessageLine(std::int16_t nLine) const {
 
 void BuildReferenceModel::Build(std::u16string_view cAction, const StringArray& Template,
                                 const Variant& bRetainFormat) {
+  unfilled_.clear();
   const DateTime start = clock_.LocalNow();
   const std::int32_t upperBound = Template.UpperBound();
   const String action = UpperCase(cAction);
@@ -252,12 +253,19 @@ void BuildReferenceModel::Build(std::u16string_view cAction, const StringArray& 
   String section = cAction == u"BODY" ? u"BODY" : u"HEADER";
   String element;
   for (std::int32_t index = 1; index <= upperBound; index = Plus<std::int32_t>(index, 1)) {
-    ExpandLine(Template.At(index), section, element, bRetainFormat);
+    ExpandLine(index, Template.At(index), section, element, bRetainFormat);
   }
 }
 
-void BuildReferenceModel::ExpandLine(const String& line, String& section, String& element,
-                                     const Variant& bRetainFormat) {
+bool BuildReferenceModel::HasKey(std::u16string_view cKey) const {
+  for (std::int16_t i = 1; i <= nKeywordCount_; ++i) {
+    if (keywords_[static_cast<std::size_t>(i)].key == cKey) return true;
+  }
+  return false;
+}
+
+void BuildReferenceModel::ExpandLine(std::int32_t index, const String& line, String& section,
+                                     String& element, const Variant& bRetainFormat) {
   if (TrimSpaces(line) == u"BODY") {
     section = u"FOOTER";
     return;
@@ -273,6 +281,7 @@ void BuildReferenceModel::ExpandLine(const String& line, String& section, String
   String out;
   std::int16_t g = 0;
   bool unclosed = false;
+  std::vector<UnfilledPlaceholder> lineMissing;  // noted once the line is stored
   for (;;) {
     const std::int16_t h = Narrow16(InStr(Plus<std::int16_t>(g, 1), line, u'['));
     if (h == 0) break;
@@ -288,7 +297,9 @@ void BuildReferenceModel::ExpandLine(const String& line, String& section, String
     const String text = Mid(line, h + 1, g - h - 1);
     const bool attribute = !text.empty() && text[text.size() - 1] == u'=';
     const String name = attribute ? Mid(text, 1, static_cast<std::int64_t>(text.size()) - 1) : text;
-    const String value = EncodeEntities(FindKeywordValue(element + u"." + name));
+    const String key = element + u"." + name;
+    const bool missing = !HasKey(key);
+    const String value = EncodeEntities(FindKeywordValue(key));
     if (!attribute) {
       out += value;
     } else if (value == u"*REMOVE*") {
@@ -297,6 +308,7 @@ void BuildReferenceModel::ExpandLine(const String& line, String& section, String
     } else {
       out += name + u"=" + u"\"" + value + u"\"";
     }
+    if (missing) lineMissing.push_back({index, h, key, attribute});
   }
   if (!unclosed) out += Mid(line, g + 1);
 
@@ -307,6 +319,7 @@ void BuildReferenceModel::ExpandLine(const String& line, String& section, String
   }
   out += u"\r\n";
   AddOutputLine(section, out);
+  unfilled_.insert(unfilled_.end(), lineMissing.begin(), lineMissing.end());
 }
 
 }  // namespace pelm::testing

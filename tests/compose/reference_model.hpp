@@ -38,6 +38,9 @@ class BuildReferenceModel {
   void Build(std::u16string_view cAction, const StringArray& Template,
              const Variant& bRetainFormat);
 
+  // The placeholders of the last Build whose keys were not set.
+  const std::vector<UnfilledPlaceholder>& Unfilled() const { return unfilled_; }
+
   std::int16_t KeywordCount() const { return nKeywordCount_; }
   const std::vector<Keyword>& Keywords() const { return keywords_; }  // slots 0 to the count
   // HEADER, BODY and FOOTER, each with slot 0 and its lines.
@@ -45,14 +48,16 @@ class BuildReferenceModel {
   std::int32_t SectionCount(int section) const { return counts_[section]; }
 
  private:
-  void ExpandLine(const String& line, String& section, String& element,
+  void ExpandLine(std::int32_t index, const String& line, String& section, String& element,
                   const Variant& bRetainFormat);
+  bool HasKey(std::u16string_view cKey) const;
 
   const Clock& clock_;
   std::vector<Keyword> keywords_;
   std::int16_t nKeywordCount_ = 0;
   std::vector<String> lines_[3];
   std::int32_t counts_[3] = {0, 0, 0};
+  std::vector<UnfilledPlaceholder> unfilled_;
 };
 
 }  // namespace pelm::testing

@@ -21,10 +21,11 @@ struct Tables {
   KeywordTable keywords;
   OutputStore output;
   testing::FixedClock clock;
+  UnfilledLog unfilled;
 
   void Build(std::u16string_view action, const StringArray& templ,
              const Variant& retain = Variant::Missing()) {
-    detail::Build(action, templ, retain, keywords, output, clock);
+    detail::Build(action, templ, retain, keywords, output, clock, unfilled);
   }
   std::vector<String> Lines() const {
     std::vector<String> lines;

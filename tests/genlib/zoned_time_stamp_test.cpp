@@ -47,6 +47,11 @@ TEST(ZonedTimeStamp, WritesTheGivenTimeWithTheZoneOffset) {
   }
 }
 
+TEST(ZonedTimeStamp, TakesItsPatternsInUtf8) {
+  const Variant stamp = ZonedTimeStamp(kDate, "yyyy-mm-ddThh:mm:ss", "hh:mm", {1, -330, 0, 0});
+  EXPECT_EQ(stamp.AsUtf8(), "2010-03-15T14:05:09+05:30");
+}
+
 TEST(ZonedTimeStamp, BiasSumsOutside16BitsOverflow) {
   const TimeZoneInfo failing[] = {
       {1, 32767, 1, 0},

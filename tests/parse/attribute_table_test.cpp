@@ -209,5 +209,52 @@ TEST(GetAttributes, Failures) {
   }
 }
 
+// The first value of a name is what the table would give, with the same failure, however early
+// the reading may stop.
+TEST(FirstAttributeValue, AsTheLoadedTableGivesIt) {
+  std::string many = "<a x='1'";
+  for (int n = 0; n < 32768; ++n) many += " a=''";
+  const std::vector<std::vector<std::string>> messages = {
+      {R"(<a ID="R1" Type="Status" ID="R2"/>)"},
+      {R"(<a Type="x" id="&lt;R&#49;" ID='R3'/>)"},
+      {"<a", R"(  x="1")", R"(  y="2">)", "</a>"},
+      {R"(<a x='1>2' y="a)", R"(b"/>)"},
+      {R"(<a x="1" y="2")"},
+      {many + "/>"},
+  };
+  for (std::size_t m = 0; m < messages.size(); ++m) {
+    for (const char16_t* pattern : {u"ID", u"{id}", u"x", u"y", u"Type", u"z", u"a"}) {
+      SCOPED_TRACE(std::to_string(m) + " " + ToUtf8(pattern));
+      Loaded message(messages[m]);
+      if (m == 4) {
+        // The lines after the tag's first are gone.
+        message.lines.ClearInput();
+        message.lines.AddInput(FromUtf8(messages[m][0]));
+        message.lines.AddInput(u"");
+      }
+      std::string expected;
+      try {
+        GetAttributes(1, message.nodes, message.lines, message.table);
+        const AttributeEntry* entry = FirstMatch(message.table, pattern);
+        expected = entry != nullptr ? "=" + ToUtf8(entry->value) : "none";
+      } catch (const Error& error) {
+        expected = error.what();
+      }
+      message.table.Reset();
+      String value = u"stale";
+      std::string got;
+      try {
+        got = FirstAttributeValue(1, message.nodes, message.lines, pattern, value)
+                  ? "=" + ToUtf8(value)
+                  : "none";
+      } catch (const Error& error) {
+        got = error.what();
+      }
+      EXPECT_EQ(got, expected);
+      EXPECT_EQ(message.table.Count(), 0);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pelm::detail

@@ -1,12 +1,14 @@
 #include <pelmxml/pelmxml.hpp>
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include "parse/expat_reference.hpp"
 #include "parse/markup_generator.hpp"
 #include "parse/message_generator.hpp"
 #include "parse/random_lines.hpp"
 
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -15,11 +17,16 @@
 namespace pelm {
 namespace {
 
+std::string Joined(const std::vector<std::string>& lines, std::string_view end = "\n") {
+  std::string text;
+  for (const std::string& line : lines) (text += line) += end;
+  return text;
+}
+
 // The reference reads the lines joined by `end`. The object takes them one by one when that is
 // an LF, and else the same bytes.
 void ExpectAgreementOf(const std::vector<std::string>& lines, std::string_view end) {
-  std::string text;
-  for (const std::string& line : lines) (text += line) += end;
+  const std::string text = Joined(lines, end);
   const testing::ExpatReference reference(text);
   ASSERT_TRUE(reference.comparable()) << text;
 
@@ -187,6 +194,76 @@ TEST(ExpatDifferential, ElementsBeyondLine32767Agree) {
   for (int message = 0; message < 3; ++message) {
     SCOPED_TRACE("message " + std::to_string(message));
     ExpectAgreement(generator.Message(32767 + 4000 * static_cast<std::size_t>(message)));
+  }
+}
+
+// UTF-8 text in another encoding, by iconv; none where a character has no place in it.
+std::optional<std::string> Converted(const std::string& utf8, const char* encoding) {
+  const iconv_t converter = iconv_open(encoding, "UTF-8");
+  EXPECT_NE(converter, reinterpret_cast<iconv_t>(-1)) << encoding;
+  std::string out(utf8.size() * 4, '\0');
+  std::string in = utf8;
+  char* from = in.data();
+  char* to = out.data();
+  std::size_t inLeft = in.size();
+  std::size_t outLeft = out.size();
+  const bool converted = iconv(converter, &from, &inLeft, &to, &outLeft) == 0;
+  iconv_close(converter);
+  if (!converted) return std::nullopt;
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
+// Messages converted from UTF-8 and declared as what they were converted to, or marked: expat
+// reads the converted bytes, and the object reads them into the node table that it makes of the
+// UTF-8 text, each node at the same line and position.
+TEST(ExpatDifferential, MessagesInOtherEncodingsAgree) {
+  struct Target {
+    const char* iconvName;
+    const char* declared;
+    std::string byteOrderMark;
+  };
+  const Target targets[] = {
+      {"UTF-16LE", "UTF-16", "\xFF\xFE"},   {"UTF-16BE", "UTF-16", ""},
+      {"UTF-16BE", "utf-16", "\xFE\xFF"},   {"ISO-8859-1", "ISO-8859-1", ""},
+      {"ISO-8859-1", "latin1", ""},         {"US-ASCII", "US-ASCII", ""},
+      {"WINDOWS-1252", "windows-1252", ""}, {"WINDOWS-1252", "CP1252", ""},
+  };
+  for (const Target& target : targets) {
+    SCOPED_TRACE(std::string(target.iconvName) + " declared " + target.declared);
+    testing::MessageGenerator messages(1);
+    AttributeMessages attributes(2);
+    testing::MarkupGenerator markup(3);
+    int agreed = 0;
+    for (int message = 0; message < 300; ++message) {
+      std::vector<std::string> lines = message % 3 == 0   ? messages.Message()
+                                       : message % 3 == 1 ? attributes.Message(0)
+                                                          : markup.Message();
+      // In place of the declaration of UTF-8 that some messages begin with.
+      if (!lines.empty() && lines.front().starts_with("<?xml "))
+        lines.front().erase(0, lines.front().find("?>") + 2);
+      lines.insert(lines.begin(),
+                   "<?xml version=\"1.0\" encoding=\"" + std::string(target.declared) + "\"?>");
+      const std::string text = Joined(lines);
+      const std::optional<std::string> converted = Converted(text, target.iconvName);
+      if (!converted) continue;
+      SCOPED_TRACE("message " + std::to_string(message));
+      const std::string bytes = target.byteOrderMark + *converted;
+      const testing::ExpatReference reference(bytes, nullptr);
+      ASSERT_TRUE(reference.comparable()) << text;
+      PELMXML object;
+      object.AddInputBytes(bytes);
+      object.Parse();
+      EXPECT_EQ(testing::FirstDifference(reference, object), "") << text;
+      PELMXML fromUtf8;
+      fromUtf8.AddInputBytes("\xEF\xBB\xBF" + text);  // read as UTF-8 whatever it declares
+      fromUtf8.Parse();
+      ASSERT_EQ(object.NodeCount(), fromUtf8.NodeCount());
+      for (std::int32_t node = 1; node <= object.NodeCount(); ++node)
+        ASSERT_EQ(object.Node(node), fromUtf8.Node(node)) << node;
+      ++agreed;
+    }
+    EXPECT_GE(agreed, 100);
   }
 }
 

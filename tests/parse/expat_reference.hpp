@@ -6,6 +6,7 @@
 #include <pelmxml/pelmxml.hpp>
 
 #include <expat.h>
+#include <iconv.h>
 
 #include <cstdint>
 #include <map>
@@ -27,9 +28,11 @@ struct ExpatElement {
 
 class ExpatReference {
  public:
-  // The text is read as UTF-8 whatever its declaration says, as the object reads it.
-  explicit ExpatReference(const std::string& text) {
-    XML_Parser parser = XML_ParserCreate("UTF-8");
+  // The text is read in `encoding`, UTF-8 whatever its declaration says as the object reads
+  // lines added one by one, or with nullptr in the one its byte order mark or declaration gives.
+  explicit ExpatReference(const std::string& text, const char* encoding = "UTF-8") {
+    XML_Parser parser = XML_ParserCreate(encoding);
+    XML_SetUnknownEncodingHandler(parser, &ExpatReference::UnknownEncoding, nullptr);
     XML_SetUserData(parser, this);
     XML_SetElementHandler(parser, &ExpatReference::Start, &ExpatReference::End);
     XML_SetCharacterDataHandler(parser, &ExpatReference::Characters);
@@ -87,6 +90,28 @@ class ExpatReference {
   }
   static void Skipped(void* data, const XML_Char*, int) {
     static_cast<ExpatReference*>(data)->declared_ = true;
+  }
+
+  // The encodings of one byte a character that expat does not know itself (windows-1252, and
+  // other names of those it knows), a byte at a time through iconv.
+  static int UnknownEncoding(void*, const XML_Char* name, XML_Encoding* info) {
+    const iconv_t converter = iconv_open("UTF-32LE", name);
+    if (converter == reinterpret_cast<iconv_t>(-1)) return XML_STATUS_ERROR;
+    for (int byte = 0; byte < 256; ++byte) {
+      char in = static_cast<char>(byte);
+      unsigned char out[4] = {};
+      char* from = &in;
+      char* to = reinterpret_cast<char*>(out);
+      std::size_t inLeft = 1;
+      std::size_t outLeft = sizeof out;
+      const bool mapped = iconv(converter, &from, &inLeft, &to, &outLeft) == 0 && outLeft == 0;
+      info->map[byte] = mapped ? out[0] | out[1] << 8 | out[2] << 16 : -1;
+    }
+    iconv_close(converter);
+    info->data = nullptr;
+    info->convert = nullptr;
+    info->release = nullptr;
+    return XML_STATUS_OK;
   }
 
   bool ok_ = false;

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "message_generator.hpp"
+#include "same_lines.hpp"
 #include "support/fails_with.hpp"
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,28 +22,8 @@ namespace {
 
 using testing::Caught;
 using testing::FailsWith;
-
-// Whether two stores hold the same lines, each stored the same way.
-::testing::AssertionResult SameLines(const InputLines& got, const InputLines& expected) {
-  if (got.HasSlots() != expected.HasSlots()) return ::testing::AssertionFailure() << "slots differ";
-  if (got.Count() != expected.Count()) {
-    return ::testing::AssertionFailure() << got.Count() << " lines, not " << expected.Count();
-  }
-  for (std::int32_t j = 1; j <= got.Count(); ++j) {
-    const LineText a = got.Line(j);
-    const LineText b = expected.Line(j);
-    if (a.wide != b.wide || a.ToString() != b.ToString()) {
-      return ::testing::AssertionFailure() << "line " << j << " differs";
-    }
-  }
-  return ::testing::AssertionSuccess();
-}
-
-InputLines PerLine(const std::vector<std::string>& lines) {
-  InputLines store;
-  for (const std::string& line : lines) store.AddInput(FromUtf8(line));
-  return store;
-}
+using testing::PerLine;
+using testing::SameLines;
 
 std::string Joined(const std::vector<std::string>& lines, std::string_view end) {
   std::string text;
@@ -302,18 +284,27 @@ TEST_F(InputFile, MalformedPastTheFirstPieceNamesItsOffsetInTheFile) {
   EXPECT_FALSE(store.HasSlots());
 }
 
-TEST_F(InputFile, FileThatCannotBeReadIsAnInvalidArgument) {
+// The path and the system's error number come with the error, for a caller to tell a missing
+// file from another failure.
+TEST_F(InputFile, FileThatCannotBeReadIsAnInvalidArgumentNamingThePath) {
   InputLines store;
   store.AddInput(u"kept");
-  const std::optional<Error> missing = Caught([&] { store.AddInputFile(path_.string() + ".no"); });
+  const std::string absent = path_.string() + ".no";
+  const std::optional<Error> missing = Caught([&] { store.AddInputFile(absent); });
   ASSERT_TRUE(missing);
   EXPECT_EQ(missing->kind(), ErrorKind::InvalidArgument);
   EXPECT_EQ(missing->detail(), "cannot open: No such file or directory");
-  const std::optional<Error> directory =
-      Caught([&] { store.AddInputFile(std::filesystem::temp_directory_path().string()); });
+  EXPECT_EQ(missing->context().file, absent);
+  EXPECT_EQ(missing->context().systemError, ENOENT);
+  EXPECT_EQ(std::string(missing->what()), "Invalid procedure call or argument: file \"" + absent +
+                                              "\": cannot open: No such file or directory");
+  const std::string folder = std::filesystem::temp_directory_path().string();
+  const std::optional<Error> directory = Caught([&] { store.AddInputFile(folder); });
   ASSERT_TRUE(directory);
   EXPECT_EQ(directory->kind(), ErrorKind::InvalidArgument);
   EXPECT_EQ(directory->detail(), "cannot read: Is a directory");
+  EXPECT_EQ(directory->context().file, folder);
+  EXPECT_EQ(directory->context().systemError, EISDIR);
   EXPECT_TRUE(SameLines(store, PerLine({"kept"})));
 }
 

@@ -6,6 +6,7 @@
 #   --stdout FILE         standard output equals FILE; without it (or --stdout-match) it is empty
 #   --stdout-match REGEX  the first line of standard output matches REGEX
 #   --stderr REGEX        standard error is one line matching REGEX; without it, it is empty
+#   --stderr-file FILE    standard error equals FILE
 #   --stdin FILE          standard input comes from FILE
 #   --stdin-skip N        ... with its first N lines already read (the tool starts where they end)
 #   --stdout-full         standard output is a full device: every write to it fails
@@ -25,7 +26,7 @@ shift 2
 rm -rf "$scratch"
 mkdir -p "$scratch"
 
-status= stdout_file= stdout_match= stderr_match= stdin_file=/dev/null stdin_skip=0
+status= stdout_file= stdout_match= stderr_match= stderr_file= stdin_file=/dev/null stdin_skip=0
 stdout_to=$scratch/stdout
 files=() absent=() unchanged=() links=() modes=()
 sub() { printf '%s' "${1//\{scratch\}/$scratch}"; }
@@ -35,6 +36,7 @@ while [ $# -gt 0 ] && [ "$1" != -- ]; do
     --stdout) stdout_file=$2; shift 2 ;;
     --stdout-match) stdout_match=$2; shift 2 ;;
     --stderr) stderr_match=$2; shift 2 ;;
+    --stderr-file) stderr_file=$2; shift 2 ;;
     --stdin) stdin_file=$2; shift 2 ;;
     --stdin-skip) stdin_skip=$2; shift 2 ;;
     --stdout-full) stdout_to=/dev/full; shift ;;
@@ -89,7 +91,9 @@ elif [ -s "$scratch/stdout" ]; then
   fail "unexpected stdout"
 fi
 
-if [ -n "$stderr_match" ]; then
+if [ -n "$stderr_file" ]; then
+  same "$scratch/stderr" "$stderr_file"
+elif [ -n "$stderr_match" ]; then
   lines=$(wc -l <"$scratch/stderr")
   [ "$lines" = 1 ] || fail "stderr has $lines lines, expected one"
   grep -Eq -- "$stderr_match" "$scratch/stderr" || fail "stderr does not match $stderr_match"

@@ -22,31 +22,38 @@ Failures raise pelmxml.Error, one subclass per kind.
 """
 
 from . import genlib
+from ._checks import UnfilledPlaceholder
 from ._clock import Clock
-from ._errors import ConversionError, Error, ErrorKind, InvalidArgumentError
+from ._errors import ConversionError, Error, ErrorKind, FileError, InvalidArgumentError
 # Exported by name but not by a star import (see __all__).
+from ._errors import FileNotFoundError as FileNotFoundError
 from ._errors import IndexError as IndexError
+from ._errors import IsADirectoryError as IsADirectoryError
 from ._errors import OverflowError as OverflowError
+from ._errors import PermissionError as PermissionError
 from ._nodes import NodeTable
 from ._pelmxml import PELMXML, Node, TimeZoneInfo, __version__
 
-for _public in (Clock, ConversionError, Error, ErrorKind, IndexError, InvalidArgumentError,
-                OverflowError, NodeTable):
+for _public in (Clock, ConversionError, Error, ErrorKind, FileError, FileNotFoundError, IndexError,
+                InvalidArgumentError, IsADirectoryError, OverflowError, PermissionError,
+                NodeTable, UnfilledPlaceholder):
     _public.__module__ = __name__
 del _public
 
-# IndexError and OverflowError are left out, so that a star import does not hide the built-in
-# exceptions of the same names: pelmxml.IndexError catches only the component's own.
+# The classes named as built-in exceptions are left out, so that a star import does not hide
+# those: pelmxml.IndexError catches only the component's own.
 __all__ = [
     "PELMXML",
     "Clock",
     "ConversionError",
     "Error",
     "ErrorKind",
+    "FileError",
     "InvalidArgumentError",
     "Node",
     "NodeTable",
     "TimeZoneInfo",
+    "UnfilledPlaceholder",
     "__version__",
     "genlib",
 ]

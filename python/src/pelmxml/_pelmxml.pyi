@@ -4,6 +4,7 @@ import datetime
 import os
 from typing import Dict, List, Optional, Sequence, Tuple, Union, overload
 
+from ._checks import UnfilledPlaceholder
 from ._clock import Clock
 from ._nodes import NodeTable
 
@@ -91,12 +92,18 @@ class PELMXML:
         """The whole built message as UTF-8 bytes, every line ending in CR LF (MessageBytes)."""
     def message_text(self) -> str:
         """The whole built message as one str, every line ending in CR LF (MessageText)."""
+    def unfilled_placeholders(self) -> List[UnfilledPlaceholder]:
+        """The placeholders of the last build() whose keys were not set, in order."""
+    def unused_keywords(self) -> List[str]:
+        """The keys no placeholder has read since they were last set; not JMF.TimeStamp."""
 
     # Reading
     def add_input(self, line: str) -> None:
         """Appends one line of a received message, stored exactly as given (AddInput)."""
     def add_input_bytes(self, data: _ReadableBuffer) -> None:
-        """Appends a whole received message given as UTF-8 bytes (AddInputBytes); releases the GIL."""
+        """Appends a whole received message given as bytes (AddInputBytes); releases the GIL.
+
+        The encoding: a byte order mark, else the XML declaration, else UTF-8."""
     def add_input_file(self, path: Union[str, os.PathLike[str]]) -> None:
         """Appends the message the file at `path` holds, as add_input_bytes would (AddInputFile)."""
     def clear_input(self) -> None:
