@@ -13,6 +13,8 @@
 namespace pelm::bench {
 
 inline constexpr std::uint64_t kSeed = 20261222;
+// The small messages of the receive cycle take the seeds from this one on, one a message.
+inline constexpr std::uint64_t kSmallSeed = 20270104;
 inline constexpr std::size_t kMegabyte = std::size_t{1} << 20;
 
 // One generated message in the forms the cases read it.

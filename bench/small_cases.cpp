@@ -1,6 +1,6 @@
 #include "small_cases.hpp"
 
-#include "message_generator.hpp"
+#include "corpus.hpp"
 
 #include <pelmxml/pelmxml.hpp>
 #include <pugixml.hpp>
@@ -15,7 +15,6 @@
 namespace pelm::bench {
 namespace {
 
-constexpr std::uint64_t kSmallSeed = 20270104;
 constexpr int kMessages = 16;
 constexpr int kLookups = 5;
 

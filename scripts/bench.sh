@@ -41,5 +41,8 @@ python3 bench/report.py bench/results/results.json bench/results/small.json \
 step "the Python package beside lxml"
 install_python_package build/python-venv
 build/bench/bench/pelmxml_bench_message 1 joined build/bench/message-joined-1MB.xml
+build/bench/bench/pelmxml_bench_message 1KB normal build/bench/messages-1KB.bin 16
+build/bench/bench/pelmxml_bench_message 64KB normal build/bench/messages-64KB.bin 16
 build/python-venv/bin/python python/bench/lxml_bench.py build/bench/message-joined-1MB.xml \
+  --cycle 1KB=build/bench/messages-1KB.bin --cycle 64KB=build/bench/messages-64KB.bin \
   --repetitions "${PELMXML_BENCH_REPETITIONS:-5}" --results bench/RESULTS.md

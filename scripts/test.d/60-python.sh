@@ -19,8 +19,11 @@ cmake --build --preset default --target pelmxml_bench_message -j "$(jobs_count)"
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 build/default/bench/pelmxml_bench_message 1 joined "$out/message.xml"
-"$venv/bin/python" python/bench/lxml_bench.py "$out/message.xml" --repetitions 1 >"$out/table.md"
-grep -q '^| Parse from bytes ' "$out/table.md"
+build/default/bench/pelmxml_bench_message 1KB normal "$out/small.xml" 16
+"$venv/bin/python" python/bench/lxml_bench.py "$out/message.xml" --cycle "1KB=$out/small.xml" \
+  --repetitions 1 >"$out/table.md"
+grep -q '^| Parse from bytes, ' "$out/table.md"
+grep -q '^| Receive cycle, 1KB ' "$out/table.md"
 
 sanitized=build/python-sanitize
 rm -rf "$sanitized/pkg"

@@ -174,15 +174,28 @@ namespace {
 std::size_t EncodeUtf8(std::u16string_view text, char* out) noexcept {
   const std::size_t size = text.size();
   std::size_t o = 0;
-  for (std::size_t i = 0; i < size; ++i) {
-    char32_t code = text[i];
+  std::size_t i = 0;
+  while (i < size) {
+#if defined(__SSE2__)
+    // Eight ASCII units at a time, as most of a message is.
+    if (size - i >= 8) {
+      const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+      const __m128i high = _mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFF80)));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) == 0xFFFF) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + o), _mm_packus_epi16(units, units));
+        i += 8;
+        o += 8;
+        continue;
+      }
+    }
+#endif
+    char32_t code = text[i++];
     if (code < 0x80) {
       out[o++] = static_cast<char>(code);
       continue;
     }
-    if (code >= 0xD800 && code <= 0xDBFF && i + 1 < size && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      code = 0x10000 + ((code - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+    if (code >= 0xD800 && code <= 0xDBFF && i < size && text[i] >= 0xDC00 && text[i] <= 0xDFFF) {
+      code = 0x10000 + ((code - 0xD800) << 10) + (text[i] - 0xDC00);
       ++i;
     } else if (code >= 0xD800 && code <= 0xDFFF) {
       code = 0xFFFD;

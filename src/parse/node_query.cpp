@@ -39,7 +39,7 @@ PathTest::PathTest(const NodeTable& nodes, SuffixMatches& suffixes, std::u16stri
       suffix_(!cElement.empty() && cElement.front() == u'*'),
       compared_(suffix_ ? cElement.substr(1) : cElement) {
   To16(compared_.size(), "element pattern longer than 32767 characters");
-  if (!suffix_) exact_ = nodes.Paths().Find(compared_);
+  if (!suffix_) exact_ = nodes.Paths().FindRecent(compared_);
 }
 
 std::int32_t GetNodePointer(QueryContext& context, std::int32_t nBegNode, std::int32_t nEndNode,

@@ -21,6 +21,7 @@ std::size_t HashOf(PathId parent, std::u16string_view piece) noexcept {
 PathTable::PathTable() { Clear(); }
 
 void PathTable::Clear() {
+  ForgetFound();
   entries_.clear();
   pieceText_.clear();
   slots_.assign(64, kNone);
@@ -44,6 +45,7 @@ PathId PathTable::FindOrAdd(PathId parent, std::u16string_view piece) {
   const PathId found = FindChild(parent, piece, hash);
   if (found != kNone) return found;
   if ((entries_.size() + 1) * 2 > slots_.size()) Grow();
+  ForgetFound();  // a text found missing may have a path now
   const auto id = static_cast<PathId>(entries_.size());
   const std::uint32_t pieces = parent == kNone ? 1 : entries_[parent].pieces + 1;
   entries_.push_back({parent, pieces, pieceText_.size(), piece.size()});
@@ -76,6 +78,20 @@ PathId PathTable::Find(std::u16string_view text) const {
     if (path == kNone || dot == std::u16string_view::npos) return path;
     text.remove_prefix(dot + 1);
   }
+}
+
+PathId PathTable::FindRecent(std::u16string_view text) const {
+  for (const Found& found : found_) {
+    if (found.known && SameUnits(found.text, text)) return found.id;
+  }
+  const PathId id = Find(text);
+  Found& slot = found_[nextFound_];
+  nextFound_ = (nextFound_ + 1) % found_.size();
+  slot.known = false;
+  slot.text.assign(text);
+  slot.id = id;
+  slot.known = true;
+  return id;
 }
 
 String PathTable::Text(PathId path) const {

@@ -4,6 +4,7 @@
 
 #include "genlib/char_search.hpp"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -40,6 +41,9 @@ class PathTable {
   PathId Intern(std::u16string_view text);
   // The id of the text, or kNone when no path has it.
   PathId Find(std::u16string_view text) const;
+  // The same, answered without a search when the text is one of the last two found: a client
+  // reads each message by the same few paths, a search and a read of a value each.
+  PathId FindRecent(std::u16string_view text) const;
 
   // The path `parent` extended by the pieces of `text`, which may hold "."; kNone as parent
   // gives the path of the text alone.
@@ -85,6 +89,17 @@ class PathTable {
   // The paths met last, by a cheap hash: a message repeats a few paths over and over.
   static constexpr std::size_t kRecentSlots = 1024;
   std::vector<PathId> recent_;
+  struct Found {
+    String text;
+    PathId id = kNone;
+    bool known = false;
+  };
+  // What FindRecent remembers changes no answer, so it may change in a table read as const.
+  mutable std::array<Found, 2> found_;
+  mutable std::size_t nextFound_ = 0;
+  void ForgetFound() noexcept {
+    for (Found& found : found_) found.known = false;
+  }
 };
 
 }  // namespace pelm::detail

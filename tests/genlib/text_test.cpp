@@ -56,6 +56,9 @@ TEST(Text, EveryAlignmentOfAsciiRunsDecodesAlike) {
                       String{0xD83D, 0xDE00} + String(run, u'x');
     EXPECT_EQ(FromUtf8(utf8), expected);
     EXPECT_EQ(ToUtf8(expected), utf8);
+    // A surrogate without its other half, at every place in a block of eight, is U+FFFD.
+    const String lone = String(run, u'x') + String{0xDC00} + String(run, u'x') + String{0xD800};
+    EXPECT_EQ(ToUtf8(lone), ascii + "\xEF\xBF\xBD" + ascii + "\xEF\xBF\xBD");
     const std::string offset = "offset " + std::to_string(run);
     try {
       FromUtf8(ascii + "\x80" + ascii);

@@ -55,5 +55,25 @@ TEST(PathTable, FindDoesNotAdd) {
   EXPECT_EQ(paths.Find(u"a"), PathTable::kNone);
 }
 
+// The texts remembered as found answer as Find does, through additions and clearing.
+TEST(PathTable, FindRecentAnswersAsFind) {
+  PathTable paths;
+  const PathId ab = paths.Intern(u"a.b");
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(paths.FindRecent(u"a.b"), ab);
+    EXPECT_EQ(paths.FindRecent(u"a.c"), PathTable::kNone);
+  }
+  const PathId ac = paths.Intern(u"a.c");
+  EXPECT_EQ(paths.FindRecent(u"a.c"), ac);
+  EXPECT_EQ(paths.FindRecent(u"a.b"), ab);
+  EXPECT_EQ(paths.FindRecent(u"b"), PathTable::kNone);  // a third text takes the oldest's place
+  EXPECT_EQ(paths.FindRecent(u"a.c"), ac);
+  paths.Clear();
+  EXPECT_EQ(paths.FindRecent(u"a.b"), PathTable::kNone);
+  EXPECT_EQ(paths.FindRecent(u"b"), PathTable::kNone);
+  const PathId b = paths.Intern(u"b");
+  EXPECT_EQ(paths.FindRecent(u"b"), b);
+}
+
 }  // namespace
 }  // namespace pelm::detail
