@@ -68,14 +68,6 @@ void InputLines::AddInputBytes(std::string_view bytes) {
   }
 }
 
-MessageStart InputLines::BeginBytes(std::string_view bytes) {
-  if (encoding_) return {*encoding_, ByteOrderMark(*encoding_, bytes)};
-  if (bytes.empty()) return {Encoding::Utf8, 0};
-  const MessageStart start = DetectEncoding(bytes, Count() + 1);
-  encoding_ = start.encoding;
-  return start;
-}
-
 std::size_t InputLines::AddDecoded(std::string_view text, Encoding encoding, std::int64_t offset,
                                    bool last, std::string& decoded) {
   std::size_t malformed = kWellFormed;

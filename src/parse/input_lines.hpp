@@ -118,8 +118,14 @@ class InputLines {
   // Stores a line of the counted lines, without counting it.
   void Store(std::u16string_view cData);
   // The encoding of bytes added to the message, fixed by them when they are its first, and the
-  // length of the byte order mark they begin with.
-  MessageStart BeginBytes(std::string_view bytes);
+  // length of the byte order mark they begin with. Inline, as DetectEncoding's usual case.
+  MessageStart BeginBytes(std::string_view bytes) {
+    if (encoding_) return {*encoding_, ByteOrderMark(*encoding_, bytes)};
+    if (bytes.empty()) return {Encoding::Utf8, 0};
+    const MessageStart start = DetectEncoding(bytes, Count() + 1);
+    encoding_ = start.encoding;
+    return start;
+  }
   // Adds text read in `encoding`, which is not UTF-8, and returns how many bytes that took:
   // AddLines of it as UTF-8, with `decoded` holding what of it the lines added so far did not
   // take. `offset` is where text begins in the whole message, for errors.
