@@ -1,9 +1,9 @@
 // Self-registration, machine-wide (DllRegisterServer, or DllInstall without a command line) or
 // for the current user only (DllInstall with "user", as `regsvr32 /n /i:user` calls it). Both
 // write the same keys, below the machine's or the user's Software\Classes, and write them
-// directly: the classes root would put values in the user's keys where these exist, and the
-// platform's type library registration writes to the machine's keys whatever is asked, so that
-// neither could keep a registration for one user apart from the machine's.
+// directly, so that each stays apart from the other: through the classes root, values land in
+// the user's keys wherever those exist, and under Wine 8 the platform's registration of a type
+// library for one user still writes to the machine's keys.
 
 #include "module.hpp"
 #include "pelmxml_h.h"

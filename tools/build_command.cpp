@@ -36,6 +36,8 @@ line ending in CR LF) to standard output or to FILE.
   -o FILE           write the message to FILE ("-": standard output); FILE is replaced only
                     when the whole message was built
   ENVELOPE, BODY    template files, one template line per line; "-" reads standard input
+
+Exit status: 0 built, 1 --strict listed something, 2 usage, input or build error.
 )";
 
 struct BuildRequest {

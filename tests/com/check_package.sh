@@ -126,9 +126,11 @@ for bits in 64 32; do
   status=0
   "$wine64" "$volatile_key" "$interface" "not yet" "C:\\windows\\$system\\regsvr32.exe" /s \
     "$server" || status=$?
+  # regsvr32 exits with 5 when the server's registration fails.
   case $status in
-    0) fail "the $bits-bit registration did not report its failure" ;;
+    5) ;;
     99) fail "the failed $bits-bit registration did not give the value back" ;;
+    *) fail "the $bits-bit registration did not fail as it should, exit status $status" ;;
   esac
   export_registry "failed$bits"
   same_registry fresh "failed$bits" || fail "the failed $bits-bit registration left keys behind"
