@@ -199,10 +199,7 @@ std::size_t ByteOrderMark(Encoding encoding, std::string_view bytes) noexcept {
   return !mark.empty() && bytes.starts_with(mark) ? mark.size() : 0;
 }
 
-MessageStart DetectEncoding(std::string_view bytes, std::int32_t firstLine) {
-  // The declaration most messages begin with, the builder's too, told at once: reading it as
-  // any other costs a small message half as much again as storing its lines.
-  if (bytes.starts_with(R"(<?xml version="1.0" encoding="UTF-8")")) return {Encoding::Utf8, 0};
+MessageStart DetectOtherEncoding(std::string_view bytes, std::int32_t firstLine) {
   for (const Encoding marked : {Encoding::Utf8, Encoding::Utf16Le, Encoding::Utf16Be}) {
     if (const std::size_t mark = ByteOrderMark(marked, bytes)) return {marked, mark};
   }

@@ -25,8 +25,15 @@ struct MessageStart {
 // named in a declaration of one byte a character is read as UTF-8, as that declaration was.
 // A name that is none of those read here throws Error(Conversion) naming it, with the line
 // (`firstLine` being the number of the message's first) and position of its first character
-// and the byte offset of it.
-MessageStart DetectEncoding(std::string_view bytes, std::int32_t firstLine);
+// and the byte offset of it. DetectOtherEncoding is the same for messages that begin otherwise
+// than most.
+MessageStart DetectOtherEncoding(std::string_view bytes, std::int32_t firstLine);
+inline MessageStart DetectEncoding(std::string_view bytes, std::int32_t firstLine) {
+  // The declaration most messages begin with, the builder's too, is told here: reading it as
+  // any other, or a call for it, costs a small message a tenth more (bench in the commit).
+  if (bytes.starts_with(R"(<?xml version="1.0" encoding="UTF-8")")) return {Encoding::Utf8, 0};
+  return DetectOtherEncoding(bytes, firstLine);
+}
 
 // The length of the byte order mark of `encoding` at the start of bytes, 0 without one.
 std::size_t ByteOrderMark(Encoding encoding, std::string_view bytes) noexcept;

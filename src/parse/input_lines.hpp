@@ -42,11 +42,12 @@ class InputLines {
   void ClearInput() noexcept;
 
   // Adds the lines of a whole received message, as AddInput of each line would: a line ends at
-  // LF or CR LF, a final line end adds no empty line, and a leading byte order mark is dropped.
-  // The first bytes added after ClearInput fix the encoding of the message (DetectEncoding);
-  // the bytes of the calls after them are read in it. A malformed byte is a conversion error
-  // naming its byte offset and the input line and position it would have had, its detail
-  // "malformed " and the encoding's name. A failure leaves the store as it was.
+  // LF or CR LF (a CR LF right after a CR keeps its CR in the line), a final line end adds no
+  // empty line, and a leading byte order mark is dropped. The first bytes added after ClearInput
+  // fix the encoding of the message (DetectEncoding); the bytes of the calls after them are read
+  // in it. A malformed byte is a conversion error naming its byte offset and the input line and
+  // position it would have had, its detail "malformed " and the encoding's name. A failure leaves
+  // the store as it was.
   void AddInputBytes(std::string_view bytes);
   // The same for the bytes of a file, read a piece at a time. A file that cannot be opened or
   // read is an invalid-argument error that says which.
@@ -118,8 +119,14 @@ class InputLines {
   // Stores a line of the counted lines, without counting it.
   void Store(std::u16string_view cData);
   // The encoding of bytes added to the message, fixed by them when they are its first, and the
-  // length of the byte order mark they begin with.
-  MessageStart BeginBytes(std::string_view bytes);
+  // length of the byte order mark they begin with. Inline, as DetectEncoding's usual case.
+  MessageStart BeginBytes(std::string_view bytes) {
+    if (encoding_) return {*encoding_, ByteOrderMark(*encoding_, bytes)};
+    if (bytes.empty()) return {Encoding::Utf8, 0};
+    const MessageStart start = DetectEncoding(bytes, Count() + 1);
+    encoding_ = start.encoding;
+    return start;
+  }
   // Adds text read in `encoding`, which is not UTF-8, and returns how many bytes that took:
   // AddLines of it as UTF-8, with `decoded` holding what of it the lines added so far did not
   // take. `offset` is where text begins in the whole message, for errors.
