@@ -65,8 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   testing::ReferenceModel model;
   for (std::size_t start = bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0; start < bytes.size();) {
     const std::size_t end = std::min(bytes.find('\n', start), bytes.size());
-    std::string_view line = bytes.substr(start, end - start);
-    if (end < bytes.size() && line.ends_with('\r')) line.remove_suffix(1);
+    const std::string_view line =
+        fuzz::ReceivedLine(bytes.substr(start, end - start), end < bytes.size());
     const String text = FromUtf8(line);
     byLines.AddInput(text);
     model.AddInput(text);

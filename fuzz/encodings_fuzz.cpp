@@ -1,7 +1,7 @@
 // Input: any bytes, a received message in each encoding other than UTF-8: after a UTF-16 byte
 // order mark of either order, and after a declaration of ISO-8859-1, US-ASCII and windows-1252.
 // Handed over whole or from a stream, they give the lines that iconv's reading of them split at
-// each LF (a CR before it going too) gives, each stored as AddInput stores it; or, at the first
+// each LF (as fuzz::ReceivedLine) gives, each stored as AddInput stores it; or, at the first
 // byte that iconv reads as no character, the error at its offset, line and position, and no
 // line at all.
 #include "parse/input_lines.hpp"
@@ -50,9 +50,8 @@ void Check(std::string_view message, std::size_t skipped, const char* encoding) 
   expected.AddInput(u"before");
   std::size_t start = 0;
   for (std::size_t end; (end = reading.text.find(u'\n', start)) != String::npos; start = end + 1) {
-    std::u16string_view line(reading.text.data() + start, end - start);
-    if (line.ends_with(u'\r')) line.remove_suffix(1);
-    expected.AddInput(line);
+    expected.AddInput(
+        fuzz::ReceivedLine(std::u16string_view(reading.text.data() + start, end - start), true));
   }
   const auto fail = [&](const Error& error) {
     fuzz::Require(reading.malformed.has_value(), "iconv's reading refused");

@@ -1,5 +1,5 @@
 // Input: any bytes, a received message read as UTF-8. Handed over whole, they give the lines that
-// splitting them at each LF (a CR before it going too), dropping a leading byte order mark and
+// splitting them at each LF (as fuzz::ReceivedLine), dropping a leading byte order mark and
 // decoding each line give, each stored alike; or, when a line is malformed, the error of the
 // first malformed byte at its offset, and no line at all.
 #include "parse/input_lines.hpp"
@@ -16,8 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t start = bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0;
        start < bytes.size() && !malformed;) {
     const std::size_t end = std::min(bytes.find('\n', start), bytes.size());
-    std::string_view line = bytes.substr(start, end - start);
-    if (end < bytes.size() && line.ends_with('\r')) line.remove_suffix(1);
+    const std::string_view line =
+        fuzz::ReceivedLine(bytes.substr(start, end - start), end < bytes.size());
     fuzz::Answers({ErrorKind::Conversion}, [&] {
       try {
         lines.AddInput(FromUtf8(line));

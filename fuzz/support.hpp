@@ -77,6 +77,16 @@ inline std::vector<String> Lines(std::u16string_view text) {
   return lines;
 }
 
+// A received line without its LF, when `ended` by one, as AddInputBytes stores it: the CR of a
+// CR LF goes, unless a CR stands before it, since a CR that ends a stored line is one line end
+// with it.
+template <class Ch>
+std::basic_string_view<Ch> ReceivedLine(std::basic_string_view<Ch> line, bool ended) {
+  const bool crLf = ended && line.ends_with(Ch{'\r'});
+  if (crLf && !(line.size() >= 2 && line[line.size() - 2] == Ch{'\r'})) line.remove_suffix(1);
+  return line;
+}
+
 // Runs the call; a pelm::Error of one of the allowed kinds is an answer, anything else a finding.
 // Returns whether the call succeeded.
 template <class F>

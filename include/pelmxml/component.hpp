@@ -49,7 +49,8 @@ class PELMXML_API PELMXML {
   // the object stays usable with its state as the failure left it.
 
   // Appends cData as the next input line, exactly as given: a line end in it stays part of the
-  // line. Always returns an Empty variant. Error(Overflow) when 2147483647 lines are stored.
+  // line, and a CR at its end is one line end with the line's own. Always returns an Empty
+  // variant. Error(Overflow) when 2147483647 lines are stored.
   Variant AddInput(const String& cData);
 
   // Runs the search of GetNodePointer without a wanted value and returns the attribute names of
@@ -139,8 +140,9 @@ class PELMXML_API PELMXML {
   void SetKeywordValue(const String& cKeyWord, const String& cKeyValue);
 
   // A whole received message, added as AddInput of each of its lines would: a line ends at LF
-  // or CR LF (a lone CR stays in its line), a final line end adds no empty line, and a leading
-  // byte order mark is dropped. Lines and positions are those of the decoded text.
+  // or CR LF (a lone CR stays in its line, and so does the CR of a CR LF right after one, since
+  // a CR that ends a line is one line end with it), a final line end adds no empty line, and a
+  // leading byte order mark is dropped. Lines and positions are those of the decoded text.
   // The encoding is fixed by the message's first bytes, those of the first of these calls after
   // ClearInput. A byte order mark (UTF-8, UTF-16LE, UTF-16BE) decides it; else the XML
   // declaration at the start names it: UTF-8, UTF-16, ISO-8859-1, US-ASCII or windows-1252, by

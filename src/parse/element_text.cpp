@@ -3,16 +3,14 @@
 #include "compose/entities.hpp"
 #include "parse/parser.hpp"
 
+#include <algorithm>
+
 namespace pelm::detail {
 
 void ElementText::CDataEnd(std::int16_t level) {
   if (!Inside(level) || level != 2) return;
-  // Line ends between the closer's characters belong to it.
-  if (!text_.empty()) text_.pop_back();  // ">"
-  for (int bracket = 0; bracket < 2; ++bracket) {
-    while (!text_.empty() && text_.back() == u'\n') text_.pop_back();
-    if (!text_.empty()) text_.pop_back();
-  }
+  // The closer stands on one line, its three characters the last taken.
+  text_.resize(text_.size() - std::min<std::size_t>(text_.size(), 3));
 }
 
 void ElementText::LineEnd(std::int16_t level, bool inCData) {

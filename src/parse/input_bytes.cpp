@@ -156,7 +156,10 @@ std::size_t InputLines::AddLines(std::string_view text, std::int64_t offset, boo
       nonAscii &= ~upToEnd;
       startNonAscii = false;
       std::size_t length = end - start;
-      if (length > 0 && bytes[end - 1] == '\r') --length;
+      // The readers take a CR that ends a stored line and the line end after it as one CR LF,
+      // as AddInput's callers hand such lines. So a CR LF after a CR keeps its CR, and the lone
+      // CR before it stays a line end of its own.
+      if (length > 0 && bytes[end - 1] == '\r' && (length == 1 || bytes[end - 2] != '\r')) --length;
       addLine(length, end + 1, ascii);
     }
     startNonAscii = startNonAscii || nonAscii != 0;

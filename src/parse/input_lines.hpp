@@ -42,11 +42,12 @@ class InputLines {
   void ClearInput() noexcept;
 
   // Adds the lines of a whole received message, as AddInput of each line would: a line ends at
-  // LF or CR LF, a final line end adds no empty line, and a leading byte order mark is dropped.
-  // The first bytes added after ClearInput fix the encoding of the message (DetectEncoding);
-  // the bytes of the calls after them are read in it. A malformed byte is a conversion error
-  // naming its byte offset and the input line and position it would have had, its detail
-  // "malformed " and the encoding's name. A failure leaves the store as it was.
+  // LF or CR LF (a CR LF right after a CR keeps its CR in the line), a final line end adds no
+  // empty line, and a leading byte order mark is dropped. The first bytes added after ClearInput
+  // fix the encoding of the message (DetectEncoding); the bytes of the calls after them are read
+  // in it. A malformed byte is a conversion error naming its byte offset and the input line and
+  // position it would have had, its detail "malformed " and the encoding's name. A failure leaves
+  // the store as it was.
   void AddInputBytes(std::string_view bytes);
   // The same for the bytes of a file, read a piece at a time. A file that cannot be opened or
   // read is an invalid-argument error that says which.

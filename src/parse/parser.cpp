@@ -154,8 +154,9 @@ template <class Ch>
   return nullptr;
 }
 
-// The tag scanner. Its state and items carry over from line to line; the end of a line is no
-// character, except that it ends an element name.
+// The tag scanner. Its state and items carry over from line to line. The end of a line ends an
+// element name, and is a character among the recent ones, so that no "-->", "]]>" or "?>" runs
+// over it; elsewhere it is no character.
 //
 // The rules are the transitions On...(), which Step() applies one character at a time. The fast
 // paths only skip ahead to the character where a transition applies: runs of text, a name read
@@ -176,6 +177,7 @@ class Scanner {
 
   void LineEnd() {
     if (state_ == State::Name) OnNameEnd(std::u16string_view(name_));
+    recent_ = recent_ << 16 | u'\n';
   }
 
   // What a line end is to the element text: character data, CDATA, or nothing.
@@ -535,8 +537,8 @@ class Scanner {
   std::int32_t afterLt_ = kNoChar;      // the character after the "<" on its line
   std::int32_t prev_ = kNoChar;         // the last character that is not a space
   std::int32_t significant_ = kNoChar;  // the last character that is not white space
-  // The last four characters, the last in the low bits; read only within the tags that need
-  // them, and kept from their "<" on.
+  // The last four characters, a line end as an LF, the last in the low bits; read only within
+  // the tags that need them, and kept from their "<" on.
   std::uint64_t recent_ = 0;
   std::int32_t quote_ = 0;     // the quote that ends the value or declaration literal
   std::uint8_t opened_ = 0;    // characters of "!--" or "![CDATA[" met

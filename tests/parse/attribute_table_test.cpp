@@ -107,6 +107,7 @@ TEST(GetAttributes, EdgeCases) {
        {R"(<a x='1>2 "q")", "", "3'></a>"},
        R"(x=1>2 "q"  3)"},
       {"a CR before a line end is one with it", {"<a v=\"1\r", "\n2\"/>"}, "v=1  2"},
+      {"a line ending in CR CR", {"<a v=\"x\r\r", "y\"/>"}, "v=x  y"},
       // References.
       {"values are decoded once", {R"(<a v="&lt;&amp;lt;&amp;#65;"/>)"}, "v=<&lt;&#65;"},
       {"apostrophes and character references",

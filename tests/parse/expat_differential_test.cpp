@@ -11,27 +11,42 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pelm {
 namespace {
 
-std::string Joined(const std::vector<std::string>& lines) {
+std::string Joined(const std::vector<std::string>& lines, std::string_view end = "\n") {
   std::string text;
-  for (const std::string& line : lines) text += line + "\n";
+  for (const std::string& line : lines) (text += line) += end;
   return text;
 }
 
-// The reference reads the lines joined by LF, the object takes them one by one.
-void ExpectAgreement(const std::vector<std::string>& lines) {
-  const std::string text = Joined(lines);
+// The reference reads the lines joined by `end`. The object takes them one by one when that is
+// an LF, and else the same bytes.
+void ExpectAgreementOf(const std::vector<std::string>& lines, std::string_view end) {
+  const std::string text = Joined(lines, end);
   const testing::ExpatReference reference(text);
   ASSERT_TRUE(reference.comparable()) << text;
 
   PELMXML object;
-  for (const std::string& line : lines) object.AddInput(FromUtf8(line));
+  if (end == "\n") {
+    for (const std::string& line : lines) object.AddInput(FromUtf8(line));
+  } else {
+    object.AddInputBytes(text);
+  }
   object.Parse();
   EXPECT_EQ(testing::FirstDifference(reference, object), "") << text;
+}
+
+// The lines handed over one by one, and as bytes with CR LF line ends, where a line that ends
+// in a CR stands before a CR LF.
+void ExpectAgreement(const std::vector<std::string>& lines) {
+  for (const std::string_view end : {"\n", "\r\n"}) {
+    SCOPED_TRACE(end == "\n" ? "by lines" : "as bytes with CR LF");
+    ExpectAgreementOf(lines, end);
+  }
 }
 
 TEST(ExpatDifferential, ElementsPathsAndAttributesAgree) {
@@ -63,7 +78,7 @@ class AttributeMessages : testing::RandomLines {
   // White space between attributes: spaces, tabs, CR, LF and line ends.
   void Separator() {
     for (std::size_t n = 1 + Below(2); n > 0; --n) {
-      switch (Below(6)) {
+      switch (Below(7)) {
         case 0:
           line_ += "\t";
           break;
@@ -72,6 +87,9 @@ class AttributeMessages : testing::RandomLines {
           break;
         case 2:
           line_ += "\r\n";
+          break;
+        case 3:
+          line_ += "\r";
           break;
         default:
           line_ += " ";
@@ -104,23 +122,10 @@ class AttributeMessages : testing::RandomLines {
   // Character data between tags, with references, CDATA sections, comments, instructions and
   // line ends in it.
   void Text() {
-    static const char* const kPieces[] = {"x",
-                                          " ",
-                                          "\t",
-                                          "\r\n",
-                                          "&amp;",
-                                          "&lt;",
-                                          "&gt;",
-                                          "&quot;",
-                                          "&apos;",
-                                          "&#65;",
-                                          "&#x1F600;",
-                                          "&#13;",
-                                          "> ]",
-                                          "caf\u00e9",
-                                          "<!-- a > b -->",
-                                          "<?pi x > y?>",
-                                          "<![CDATA[<b>&amp;]]]>"};
+    static const char* const kPieces[] = {
+        "x",     " ",    "\t",        "\r\n",           "\r",           "&amp;",
+        "&lt;",  "&gt;", "&quot;",    "&apos;",         "&#65;",        "&#x1F600;",
+        "&#13;", "> ]",  "caf\u00e9", "<!-- a > b -->", "<?pi x > y?>", "<![CDATA[<b>&amp;]]]>"};
     for (std::size_t n = Below(5); n > 0; --n) {
       if (OneIn(6)) {
         Flush();

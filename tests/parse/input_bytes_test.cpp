@@ -65,7 +65,9 @@ TEST(InputBytes, OddInputs) {
       {"lone CR stays", "a\rb\n", {"a\rb"}},
       {"CR at the very end stays", "a\r", {"a\r"}},
       {"CR alone", "\r", {"\r"}},
-      {"CR CR LF keeps one CR", "a\r\r\n", {"a\r"}},
+      {"CR CR LF keeps both", "a\r\r\n", {"a\r\r"}},
+      {"CR CR CR LF keeps all three", "a\r\r\r\nb", {"a\r\r\r", "b"}},
+      {"CR LF after an LF", "a\n\r\nb", {"a", "", "b"}},
       {"LF CR", "a\n\rb", {"a", "\rb"}},
       {"BOM only", bom, {}},
       {"BOM and a line end", bom + "\n", {""}},
@@ -97,9 +99,11 @@ TEST(InputBytes, LineEndsAndCharactersAtEveryPlace) {
         const std::vector<std::string> lines = {line, "y", line};
         for (const std::string_view end : {"\n", "\r\n"}) {
           if (line.ends_with('\r') && end == "\n") continue;  // that is a CR LF
+          // after a CR, the CR of a CR LF stays in the line
+          const std::string kept = line.ends_with('\r') ? line + "\r" : line;
           InputLines store;
           store.AddInputBytes(Joined(lines, end));
-          EXPECT_TRUE(SameLines(store, PerLine(lines)));
+          EXPECT_TRUE(SameLines(store, PerLine({kept, "y", kept})));
         }
       }
     }
@@ -156,6 +160,30 @@ TEST(InputBytes, BothChunkMarkingsAgree) {
     ASSERT_EQ(vector.nonAscii, high);
 #endif
   }
+}
+
+// A CR that ends a stored line is one line end with it, as AddInput's callers hand lines read
+// up to an LF; the lone CR before a CR LF received as bytes is a line end of its own, as in XML.
+TEST(InputBytes, LoneCrBeforeCrLfIsALineEndOfItsOwn) {
+  PELMXML bytes;
+  bytes.AddInputBytes("<a v=\"x\r\r\ny\">p\r\r\nq</a>\r\n");
+  bytes.Parse();
+  EXPECT_EQ(bytes.NodeValue(0, 0, 1, u"a", u"v"), u"x  y");
+  EXPECT_EQ(bytes.NodeText(1), u"p\n\nq");
+
+  PELMXML lines;
+  for (const char16_t* line : {u"<a v=\"x\r", u"y\">p\r", u"q</a>"}) lines.AddInput(line);
+  lines.Parse();
+  EXPECT_EQ(lines.NodeValue(0, 0, 1, u"a", u"v"), u"x y");
+  EXPECT_EQ(lines.NodeText(1), u"p\nq");
+
+  // A terminator split by a CR LF ends nothing.
+  PELMXML comment;
+  comment.AddInputBytes("<a><!-- -\r\n-> --></a>");
+  comment.Parse();
+  EXPECT_EQ(comment.NodeCount(), 2);
+  EXPECT_EQ(comment.Node(2).nEndPos, 6);
+  EXPECT_EQ(comment.NodeText(1), u"");
 }
 
 TEST(InputBytes, MalformedUtf8NamesWhereAndAddsNothing) {

@@ -7,6 +7,7 @@
 
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pelm {
@@ -95,9 +96,22 @@ std::vector<std::string> Nodes(const PELMXML& object) {
   return nodes;
 }
 
+// The places inside each "-->", "]]>" and "?>" of the line, wherever it stands.
+std::vector<bool> TerminatorPlaces(const String& line) {
+  std::vector<bool> places(line.size() + 1, false);
+  for (const std::u16string_view terminator : {u"-->", u"]]>", u"?>"}) {
+    for (std::size_t at = line.find(terminator); at != String::npos;
+         at = line.find(terminator, at + 1)) {
+      for (std::size_t k = 1; k < terminator.size(); ++k) places[at + k] = true;
+    }
+  }
+  return places;
+}
+
 // Whether a line may end before line[i] without changing the nodes: anywhere but right after a
-// "<" and inside the name that follows it, where the end of a line ends the name. So a comment's
-// "-->", a CDATA section's "]]>", an instruction's "?>", a quote and a value are cut anywhere.
+// "<" and inside the name that follows it, where the end of a line ends the name, and inside a
+// "-->", "]]>" or "?>", which a line end splits. So markup, a quote and a value are cut anywhere
+// else.
 std::vector<bool> NodeCutPlaces(const String& line) {
   std::vector<bool> places(line.size() + 1, true);
   for (std::size_t lt = line.find(u'<'); lt != String::npos; lt = line.find(u'<', lt + 1)) {
@@ -108,6 +122,8 @@ std::vector<bool> NodeCutPlaces(const String& line) {
       places[i] = false;
     }
   }
+  const std::vector<bool> inside = TerminatorPlaces(line);
+  for (std::size_t i = 0; i < places.size(); ++i) places[i] = places[i] && !inside[i];
   return places;
 }
 
@@ -137,6 +153,50 @@ TEST(LineCuts, CutsInsideMarkupAndValuesKeepTheNodes) {
     cut.Parse();
     EXPECT_EQ(Nodes(cut), Nodes(original));
   }
+}
+
+// A line end is a character of the message: a line cut inside a "-->", "]]>" or "?>" reads as
+// the same line with an LF there, whose terminator ends nothing. Most such cuts change the nodes.
+TEST(LineCuts, CutsInsideTerminatorsReadAsAnLf) {
+  testing::MarkupGenerator markup(29);
+  testing::MessageGenerator messages(31);
+  std::mt19937 random(37);
+  int changed = 0;
+  constexpr int kMessages = 300;
+  for (int message = 0; message < kMessages; ++message) {
+    SCOPED_TRACE("message " + std::to_string(message));
+    const std::vector<std::string> lines = message % 2 == 0 ? markup.Message() : messages.Message();
+    std::vector<std::pair<std::size_t, std::size_t>> inside;  // line and place
+    for (std::size_t j = 0; j < lines.size(); ++j) {
+      const std::vector<bool> places = TerminatorPlaces(FromUtf8(lines[j]));
+      for (std::size_t i = 0; i < places.size(); ++i) {
+        if (places[i]) inside.emplace_back(j, i);
+      }
+    }
+    ASSERT_FALSE(inside.empty());
+    const auto [at, place] = inside[random() % inside.size()];
+    PELMXML original;
+    PELMXML cut;
+    PELMXML withLf;
+    for (std::size_t j = 0; j < lines.size(); ++j) {
+      const String line = FromUtf8(lines[j]);
+      original.AddInput(line);
+      if (j == at) {
+        cut.AddInput(line.substr(0, place));
+        cut.AddInput(line.substr(place));
+        withLf.AddInput(line.substr(0, place) + u"\n" + line.substr(place));
+      } else {
+        cut.AddInput(line);
+        withLf.AddInput(line);
+      }
+    }
+    original.Parse();
+    cut.Parse();
+    withLf.Parse();
+    EXPECT_EQ(Nodes(cut), Nodes(withLf));
+    changed += Nodes(cut) != Nodes(original);
+  }
+  EXPECT_GT(changed, kMessages / 2);
 }
 
 }  // namespace

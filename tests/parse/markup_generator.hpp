@@ -10,8 +10,8 @@ namespace pelm::testing {
 
 // Random well-formed messages, as UTF-8 lines, full of what the tag scanner must read as XML
 // does: comments, CDATA sections, instructions and a document type declaration whose text holds
-// "<" and ">", quoted values holding ">" and "/>", names with dots, and tabs, CR, LF and line
-// ends after names and between attributes.
+// "<", ">" and their terminators split by line ends, quoted values holding ">" and "/>", names
+// with dots, and tabs, CR, LF and line ends after names and between attributes.
 class MarkupGenerator : RandomLines {
  public:
   explicit MarkupGenerator(std::uint32_t seed) : RandomLines(seed) {}
@@ -42,16 +42,26 @@ class MarkupGenerator : RandomLines {
     line_ += "<!DOCTYPE Root [";
     if (OneIn(2)) Flush();
     line_ += R"( <!ENTITY e "a>b]">)";
-    line_ += " <!-- it's > ]> -->";
-    line_ += " <?pi it's ]> ?>";
+    line_ += " <!-- it's > ]> -";
+    Split();
+    line_ += "-> -->";
+    line_ += " <?pi it's ]> ?";
+    Split();
+    line_ += "> ?>";
     if (OneIn(2)) Flush();
     line_ += R"( <!ATTLIST unused v CDATA '>'>)";
     line_ += " ]>";
   }
 
-  // White space: a space, a tab, CR LF, LF, or a line end.
+  // A line end inside a terminator, which ends nothing; it may follow a CR.
+  void Split() {
+    if (OneIn(3)) line_ += "\r";
+    Flush();
+  }
+
+  // White space: a space, a tab, CR LF, a lone CR, LF, or a line end.
   void White() {
-    switch (Below(5)) {
+    switch (Below(6)) {
       case 0:
         line_ += "\t";
         break;
@@ -63,6 +73,9 @@ class MarkupGenerator : RandomLines {
         break;
       case 3:
         Flush();
+        break;
+      case 4:
+        line_ += "\r";
         break;
       default:
         line_ += " ";
@@ -82,16 +95,32 @@ class MarkupGenerator : RandomLines {
       case 0:
         line_ += R"(<!-- <b x="1"> a > b </b>)";
         if (OneIn(2)) Flush();
+        if (OneIn(2)) {
+          line_ += " -";
+          Split();
+          line_ += "-> <c/>";
+        }
         line_ += " -->";
         break;
       case 1:
         line_ += "<![CDATA[<x y='>'> ]] >";
         if (OneIn(2)) Flush();
+        if (OneIn(2)) {
+          const bool one = OneIn(2);
+          line_ += one ? "]" : "]]";
+          Split();
+          line_ += one ? "]> <d>" : "> <d>";
+        }
         line_ += "]]>";
         break;
       case 2:
         line_ += "<?do x > y";
         if (OneIn(2)) Flush();
+        if (OneIn(2)) {
+          line_ += "?";
+          Split();
+          line_ += "> <e/>";
+        }
         line_ += "?>";
         break;
       case 3:

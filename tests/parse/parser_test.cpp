@@ -200,8 +200,8 @@ TEST(Parse, MarkupEndsWhereXmlEndsIt) {
        {R"(<a><!-- <b x="1"> </a> --><c/></a>)"},
        {kSlot0, "a '<>' 1 3 1:1-1:34", "a.*CMT* '' 2 2 1:4-1:26", "a.c '<>' 2 3 1:27-1:30"}},
       {"a comment over lines",
-       {"<a><!-- x", "<b/> -", "-> <c/></a>"},
-       {kSlot0, "a '<>' 1 3 1:1-3:11", "a.*CMT* '' 2 2 1:4-3:2", "a.c '<>' 2 3 3:4-3:7"}},
+       {"<a><!-- x", "<b/> -->", "<c/></a>"},
+       {kSlot0, "a '<>' 1 3 1:1-3:8", "a.*CMT* '' 2 2 1:4-2:8", "a.c '<>' 2 3 3:1-3:4"}},
       {"the '--' of '<!--' does not close it",
        {"<!--><a/>--><!---><b/>--><!---->"},
        {kSlot0, "*CMT* '' 1 1 1:1-1:12", "*CMT* '' 1 2 1:13-1:25", "*CMT* '' 1 3 1:26-1:32"}},
@@ -223,6 +223,38 @@ TEST(Parse, MarkupEndsWhereXmlEndsIt) {
       {"the declaration closes at its '?>' only",
        {R"(<?xml version="1.0>"?><a/>)"},
        {kSlot0, "?xml '<*' 1 1 1:1-1:22", "a '<>' 1 2 1:23-1:26"}},
+  };
+  ExpectTables(cases);
+}
+
+// A line end is a character of the message, as in XML: a "-->", "]]>" or "?>" split by one ends
+// nothing, and the markup runs on to the next one whole.
+TEST(Parse, TerminatorsSplitByALineEndEndNothing) {
+  const ScanCase cases[] = {
+      {"'-' and '->'",
+       {"<a><!-- -", "-> --></a>"},
+       {kSlot0, "a '<>' 1 2 1:1-2:10", "a.*CMT* '' 2 2 1:4-2:6"}},
+      {"'--' and '>'",
+       {"<a><!-- --", "> --></a>"},
+       {kSlot0, "a '<>' 1 2 1:1-2:9", "a.*CMT* '' 2 2 1:4-2:5"}},
+      {"a CR before the line end",
+       {"<a><!-- -\r", "-> --></a>"},
+       {kSlot0, "a '<>' 1 2 1:1-2:10", "a.*CMT* '' 2 2 1:4-2:6"}},
+      {"']' and ']>'",
+       {"<a><![CDATA[x]", "]>]]></a>"},
+       {kSlot0, "a '<>' 1 2 1:1-2:9", "a.*CMT* '' 2 2 1:4-2:5"}},
+      {"']]' and '>', the elements after it inside the section",
+       {"<R><![CDATA[if (a[b[0]]", "> 1) <x>]]><y/></R>"},
+       {kSlot0, "R '<>' 1 3 1:1-2:19", "R.*CMT* '' 2 2 1:4-2:11", "R.y '<>' 2 3 2:12-2:15"}},
+      {"'?' and '>'",
+       {"<a><?pi x?", "> ?></a>"},
+       {kSlot0, "a '<>' 1 2 1:1-2:8", "a.?pi '<*' 2 2 1:4-2:4"}},
+      {"'?' and '>' after the target",
+       {"<a><?pi?", "> ?></a>"},
+       {kSlot0, "a '<>' 1 2 1:1-2:8", "a.?pi? '<*' 2 2 1:4-2:4"}},
+      {"a comment and an instruction in a doctype's subset",
+       {"<!DOCTYPE a [ <!-- ]> -", "-> ]> --> <?pi ]> ?", "> ]> ?> ]><a/>"},
+       {kSlot0, "*CMT* '' 1 1 1:1-3:10", "a '<>' 1 2 3:11-3:14"}},
   };
   ExpectTables(cases);
 }

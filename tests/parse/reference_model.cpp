@@ -89,8 +89,9 @@ std::int32_t ReadDecimal(const String& piece) {
 
 String OptionalText(const Variant& v) { return v.IsMissing() ? String() : ToText(v); }
 
-// The tag scanner, one character at a time; the end of a line is no character, except that it
-// ends an element name.
+// The tag scanner, one character at a time. The end of a line ends an element name, and is an LF
+// among the last characters, so that no "-->", "]]>" or "?>" runs over it; elsewhere it is no
+// character.
 class Scan {
  public:
   Scan(std::vector<NodeEntry>& nodes, std::int32_t& count) : nodes_(nodes), count_(count) {}
@@ -179,6 +180,7 @@ class Scan {
 
   void LineEnd() {
     if (state_ == State::Name) NameEnds();
+    Recent(u'\n');
   }
 
  private:
@@ -199,6 +201,11 @@ class Scan {
   void Remember(char16_t c) {
     if (c != kSpace) previous_ = c;
     if (!IsWhite(c)) significant_ = c;
+    Recent(c);
+  }
+
+  // The last characters, which a line end joins as an LF.
+  void Recent(char16_t c) {
     recent_ += c;
     if (recent_.size() > 3) recent_.erase(0, recent_.size() - 3);
     beforeLast_ = last_;
