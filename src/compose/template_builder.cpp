@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <exception>
 #include <optional>
 #include <vector>
@@ -18,6 +19,8 @@
 namespace pelm {
 
 bool IsSectionMarker(std::u16string_view line) noexcept {
+  // Most lines start with their tag: told apart at the first unit.
+  if (!line.empty() && line.front() != u' ' && line.front() != u'B') return false;
   const std::size_t first = line.find_first_not_of(u' ');
   if (first == std::u16string_view::npos) return false;
   return line.substr(first, line.find_last_not_of(u' ') + 1 - first) == u"BODY";
@@ -163,10 +166,24 @@ class LineExpander {
     if (open == 0) return;
     const std::size_t from = static_cast<std::size_t>(After(open) - 1);
     const Int16 space = Position(Find(line, u' ', from));
-    const Int16 close = Position(Find(line, u'>', from));
-    if (space != 0 && close != 0 && space < close) {
+    if (ClosedAfter(line, from, space)) {
       element_.assign(line.substr(from, static_cast<std::size_t>(space - open - 1)));
     }
+  }
+
+  // Whether the first ">" from index `from` on stands after the space at position `space`.
+  // Where every position of the line fits, no ">" can fail, and the answer is no ">" before the
+  // space and one after it: sought from the end of the line, where a tag's ">" mostly stands.
+  bool ClosedAfter(std::u16string_view line, std::size_t from, Int16 space) const {
+    if (line.size() > static_cast<std::size_t>(INT16_MAX)) {
+      const Int16 close = Position(Find(line, u'>', from));
+      return space != 0 && close != 0 && space < close;
+    }
+    if (space == 0) return false;
+    const std::size_t spaceAt = static_cast<std::size_t>(space - 1);
+    if (FindUnit(line.data() + from, spaceAt - from, u'>') != nullptr) return false;
+    const std::size_t last = line.rfind(u'>');
+    return last != kNotFound && last > spaceAt;
   }
 
   // Notes each placeholder and returns the index where the literal rest of the line starts.
