@@ -11,6 +11,8 @@
 namespace pelm::detail {
 namespace {
 
+constexpr std::size_t kDecodedPieceBytes = std::size_t{1} << 16;
+
 // The 16-bit position of the byte at `offset` in a line whose bytes before it are well formed:
 // one unit for each character that begins there, two for one that takes four bytes.
 std::int32_t PositionOf(const unsigned char* bytes, std::size_t offset) noexcept {
@@ -33,8 +35,15 @@ void InputLines::AddInputBytes(std::string_view bytes) {
     if (start.encoding == Encoding::Utf8) {
       AddLines(text, offset, true);
     } else {
+      // A piece at a time, so that only a piece of the message is held decoded beside the store.
       std::string decoded;
-      AddDecoded(text, start.encoding, offset, true, decoded);
+      for (std::size_t at = 0;;) {
+        const std::size_t piece = std::min(text.size() - at, kDecodedPieceBytes);
+        const bool last = piece == text.size() - at;
+        at += AddDecoded(text.substr(at, piece), start.encoding,
+                         offset + static_cast<std::int64_t>(at), last, decoded);
+        if (last) break;
+      }
     }
   } catch (...) {
     Restore(mark);
@@ -45,20 +54,24 @@ void InputLines::AddInputBytes(std::string_view bytes) {
 std::size_t InputLines::AddDecoded(std::string_view text, Encoding encoding, std::int64_t offset,
                                    bool last, std::string& decoded) {
   std::size_t malformed = kWellFormed;
+  const std::size_t before = decoded.size();
   const std::size_t taken = AppendAsUtf8(text, encoding, last, decoded, malformed);
   if (malformed != kWellFormed) {
     // What was decoded before it begins with the line that the lines added did not end.
-    const auto* before = reinterpret_cast<const unsigned char*>(decoded.data());
+    const auto* text8 = reinterpret_cast<const unsigned char*>(decoded.data());
     const std::size_t lineStart = decoded.rfind('\n') + 1;
     const auto lineEnds =
         static_cast<std::int64_t>(std::count(decoded.begin(), decoded.end(), '\n'));
     throw Error(ErrorKind::Conversion, "malformed " + std::string(EncodingName(encoding)))
         .AtInput(static_cast<std::int32_t>(Count() + 1 + lineEnds),
-                 PositionOf(before + lineStart, decoded.size() - lineStart))
+                 PositionOf(text8 + lineStart, decoded.size() - lineStart))
         .AtByteOffset(offset + static_cast<std::int64_t>(malformed));
   }
-  // UTF-8 made here is well formed, so that AddLines needs no offset for its errors.
-  decoded.erase(0, AddLines(decoded, 0, last));
+  // UTF-8 made here is well formed, so that AddLines needs no offset for its errors. It reads
+  // the unended line again, so it waits for a line end: a long line is read once, not once a
+  // piece.
+  if (last || decoded.find('\n', before) != std::string::npos)
+    decoded.erase(0, AddLines(decoded, 0, last));
   return taken;
 }
 

@@ -6,6 +6,7 @@
 #include "genlib/utf8.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 namespace pelm::detail {
@@ -260,6 +261,14 @@ std::size_t AppendAsUtf8(std::string_view text, Encoding encoding, bool last, st
     if (bad == kWellFormed && last && i + 1 == size) bad = i;
   } else {
     for (; i < size; ++i) {
+      // ASCII is the same in UTF-8: copied eight bytes at a time while there is no other.
+      std::uint64_t eight = 0;
+      for (; size - i >= 8; i += 8, put += 8) {
+        std::memcpy(&eight, bytes + i, 8);
+        if ((eight & 0x8080808080808080) != 0) break;
+        std::memcpy(put, &eight, 8);
+      }
+      if (i == size) break;
       char32_t c = bytes[i];
       if (c >= 0x80 && encoding == Encoding::Ascii) break;
       if (c >= 0x80 && c < 0xA0 && encoding == Encoding::Windows1252) {

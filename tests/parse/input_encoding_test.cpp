@@ -176,6 +176,26 @@ TEST(InputEncoding, OtherDeclaredEncodingsAreNamed) {
   }
 }
 
+// Bytes in another encoding are decoded a piece at a time: characters and lines cut by pieces,
+// and a line of many pieces.
+TEST(InputEncoding, LongMessagesReadAsTheirLines) {
+  std::vector<std::string> lines = {DeclarationLine("latin1")};
+  std::string latin = Declared("latin1");
+  for (int i = 0; i < 20000; ++i) {
+    lines.push_back("<a v=\"" + std::to_string(i) + "\xC3\xA9\"/>");
+    latin += "<a v=\"" + std::to_string(i) + "\xE9\"/>\r\n";
+  }
+  lines.push_back(std::string(std::size_t{1} << 20, 'z') + "\xC3\xBF");
+  latin += std::string(std::size_t{1} << 20, 'z') + "\xFF";
+  std::string utf16 = "\xFF\xFE";
+  for (const std::string& line : lines) utf16 += Le(line + "\n");
+  for (const std::string& bytes : {latin, utf16}) {
+    InputLines store;
+    store.AddInputBytes(bytes);
+    EXPECT_TRUE(SameLines(store, PerLine(lines)));
+  }
+}
+
 // A message handed over in several calls is read in the encoding its first bytes fixed, until
 // ClearInput; a byte order mark of that encoding at the start of a call is still dropped.
 TEST(InputEncoding, FirstBytesOfTheMessageFixItsEncoding) {
