@@ -5,6 +5,9 @@
 #include "parse/parser.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // Longer inputs slow the run and reach few other paths: the scanner's fast paths change
+  // course within the first few hundred bytes of a run. -1 keeps them out of the corpus.
+  if (size > 2048) return -1;
   static pelm::detail::InputLines lines;
   static pelm::detail::NodeTable nodes;
   lines.ClearInput();

@@ -5,7 +5,7 @@
 # caused it is kept under build/fuzz/findings.
 set -euo pipefail
 source scripts/lib.sh
-need_packages cmake make clang libclang-rt-14-dev
+need_packages cmake make clang libclang-rt-14-dev libexpat1-dev
 step "build (preset fuzz), then run each target for ${PELMXML_FUZZ_SECONDS:-60} s"
 cmake --preset fuzz
 cmake --build --preset fuzz -j "$(jobs_count)"

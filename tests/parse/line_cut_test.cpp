@@ -5,6 +5,7 @@
 #include "parse/markup_generator.hpp"
 #include "parse/message_generator.hpp"
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <utility>
@@ -197,6 +198,88 @@ TEST(LineCuts, CutsInsideTerminatorsReadAsAnLf) {
     changed += Nodes(cut) != Nodes(original);
   }
   EXPECT_GT(changed, kMessages / 2);
+}
+
+// What a parse tells about each node, positions aside, with its element text.
+std::vector<std::string> Reading(PELMXML& object) {
+  std::vector<std::string> reading = Summary(object);
+  for (std::int32_t i = 1; i <= object.NodeCount(); ++i)
+    reading[static_cast<std::size_t>(i) - 1] += " text " + ToUtf8(object.NodeText(i));
+  return reading;
+}
+
+// Gives the object the text as lines that end at the given places, each place before the
+// character it names, and parses them; with `lf` the text is one line with an LF at each place
+// instead.
+void CutAt(PELMXML& object, const String& text, const std::vector<std::size_t>& cuts, bool lf) {
+  String line;
+  std::size_t start = 0;
+  for (const std::size_t cut : cuts) {
+    line += text.substr(start, cut - start);
+    if (lf) {
+      line += u'\n';
+    } else {
+      object.AddInput(line);
+      line.clear();
+    }
+    start = cut;
+  }
+  line += text.substr(start);
+  object.AddInput(line);
+  object.Parse();
+}
+
+// A small corpus of markup cut at every place, into two lines and into lines of every fixed
+// length, as libexpat re-reads its tests at every chunk size. The cut message keeps the nodes of
+// the uncut one unless a cut falls right after a "<" or in the name after it, where a line end
+// ends the name, or inside a "-->", "]]>" or "?>", where it reads as an LF there would.
+TEST(LineCuts, EveryPlaceAndEveryChunkSize) {
+  std::vector<std::vector<std::string>> corpus = {
+      {R"(<?xml version="1.0"?><!-- a -- > b --><r a="1 > 0" b='-->'>t &amp; u)",
+       "<![CDATA[ ]] ]> ]]><?pi ? > ?><e/></r>"},
+      {"<r>\r", "<a\tb=\"x\"\r", "c='y'/>text\r", "</r>"},
+      {R"(<!DOCTYPE r [ <!ENTITY e "]>"> <?pi ]> ?> <!-- ]> --> ]>)", "<r><x.y z=\"\"/></r>"}};
+  testing::MarkupGenerator markup(41);
+  testing::MessageGenerator messages(43);
+  for (int n = 0; n < 10; ++n) {
+    corpus.push_back(markup.Message());
+    corpus.push_back(messages.Message());
+  }
+  for (std::size_t m = 0; m < corpus.size(); ++m) {
+    SCOPED_TRACE("message " + std::to_string(m));
+    PELMXML uncut;
+    String text;
+    for (const std::string& utf8 : corpus[m]) {
+      uncut.AddInput(FromUtf8(utf8));
+      text += (text.empty() ? u"" : u"\n") + FromUtf8(utf8);
+    }
+    uncut.Parse();
+    const std::vector<std::string> nodes = Nodes(uncut);
+    const std::vector<bool> keeps = NodeCutPlaces(text);
+    const std::vector<bool> splits = TerminatorPlaces(text);
+    const auto expect = [&](const std::vector<std::size_t>& cuts) {
+      PELMXML cut;
+      CutAt(cut, text, cuts, false);
+      if (std::all_of(cuts.begin(), cuts.end(), [&](std::size_t at) { return keeps[at]; })) {
+        EXPECT_EQ(Nodes(cut), nodes);
+      }
+      if (std::all_of(cuts.begin(), cuts.end(), [&](std::size_t at) { return splits[at]; })) {
+        PELMXML withLf;
+        CutAt(withLf, text, cuts, true);
+        EXPECT_EQ(Reading(cut), Reading(withLf));
+      }
+    };
+    for (std::size_t at = 1; at < text.size(); ++at) {
+      SCOPED_TRACE("cut at " + std::to_string(at));
+      expect({at});
+    }
+    for (std::size_t length = 1; length < text.size(); ++length) {
+      SCOPED_TRACE("lines of " + std::to_string(length));
+      std::vector<std::size_t> cuts;
+      for (std::size_t at = length; at < text.size(); at += length) cuts.push_back(at);
+      expect(cuts);
+    }
+  }
 }
 
 }  // namespace
