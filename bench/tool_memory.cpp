@@ -1,5 +1,6 @@
 // The pelmxml tool on a large message: its peak memory, as /usr/bin/time -v reports the largest
-// resident set, and its time beside the library's own load and parse of the same file.
+// resident set, and its time beside the library's own load and parse of the same file; then on a
+// small deep one, whose table is large by nature (each path whole) and written as it goes.
 //   pelmxml_tool_bench [MEGABYTES]   (default 200; the tool is the one built beside it)
 // The tool and the library's load each run as a process of their own, the best of three.
 #include "corpus.hpp"
@@ -75,6 +76,14 @@ int main(int argc, char** argv) {
   const double bytes = static_cast<double>(std::filesystem::file_size(file));
   const Run library = RunCommand(argv[0], "--library '" + file + "'", report);
   const Run tool = RunCommand(PELMXML_TOOL, "parse '" + file + "'", report);
+  constexpr int kDepth = 32000;
+  {
+    std::ofstream deep(file, std::ios::binary);
+    for (int i = 0; i < kDepth; ++i) deep << "<a>";
+    for (int i = 0; i < kDepth; ++i) deep << "</a>";
+  }
+  const double deepBytes = static_cast<double>(std::filesystem::file_size(file));
+  const Run deep = RunCommand(PELMXML_TOOL, "parse '" + file + "'", report);
   std::filesystem::remove(file);
   std::filesystem::remove(report);
   std::printf("message: %zu MB, normal layout, %.0f bytes\n", megabytes, bytes);
@@ -84,5 +93,8 @@ int main(int argc, char** argv) {
               tool.seconds, tool.seconds / library.seconds);
   std::printf("pelmxml parse: peak %.0f MB, %.2f bytes per input byte (target: 3 at most)\n",
               tool.peakBytes / 1e6, tool.peakBytes / bytes);
+  std::printf("deep message: %d nested elements, %.0f bytes\n", kDepth, deepBytes);
+  std::printf("pelmxml parse: %.3f s, peak %.0f MB (target: under 64 MB)\n", deep.seconds,
+              deep.peakBytes / 1e6);
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace pelmcli {
@@ -58,25 +59,55 @@ char* Spaces(char* out, std::size_t count) {
   return out + count;
 }
 
-// A path as it is written, worked out once for all the nodes that have it.
-struct PathText {
-  std::string utf8;
-  std::size_t width = 0;
-  bool known = false;
-};
-
+// The paths as they are written. Most tables repeat a few paths over and over, so each path's
+// width is worked out once, and its UTF-8 kept within a budget: the distinct paths of a deep
+// table take memory quadratic in its depth, and those past the budget are converted at each node.
 class Paths {
  public:
-  const PathText& Of(const pelm::NodeView& node) {
-    const auto number = static_cast<std::size_t>(node.pathNumber);
-    if (number >= texts_.size()) texts_.resize(number + 1);
-    PathText& text = texts_[number];
-    if (!text.known) text = {pelm::ToUtf8(node.cPath), Width(node.cPath), true};
-    return text;
+  struct Text {
+    std::string_view utf8;
+    std::size_t width;
+  };
+
+  std::size_t WidthOf(const pelm::NodeView& node) { return Measured(node).width; }
+
+  Text TextOf(const pelm::NodeView& node) {
+    Known& path = Measured(node);
+    if (path.kept) return {path.utf8, path.width};
+    std::string utf8 = pelm::ToUtf8(node.cPath);
+    if (utf8.size() <= kBudget - kept_) {
+      kept_ += utf8.size();
+      utf8.shrink_to_fit();  // the conversion leaves room for three bytes a unit
+      path.utf8 = std::move(utf8);
+      path.kept = true;
+      return {path.utf8, path.width};
+    }
+    scratch_ = std::move(utf8);
+    return {scratch_, path.width};
   }
 
  private:
-  std::vector<PathText> texts_;
+  static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
+  static constexpr std::size_t kBudget = std::size_t{16} << 20;
+
+  struct Known {
+    std::string utf8;
+    std::size_t width = kUnknown;
+    bool kept = false;
+  };
+
+  // The node's path, its width worked out.
+  Known& Measured(const pelm::NodeView& node) {
+    const auto number = static_cast<std::size_t>(node.pathNumber);
+    if (number >= known_.size()) known_.resize(number + 1);
+    Known& path = known_[number];
+    if (path.width == kUnknown) path.width = Width(node.cPath);
+    return path;
+  }
+
+  std::vector<Known> known_;
+  std::size_t kept_ = 0;  // bytes of UTF-8 kept
+  std::string scratch_;   // the UTF-8 of the last path past the budget
 };
 
 void AppendJsonString(std::string_view utf8, std::string& out) {
@@ -129,7 +160,7 @@ void WriteNodeTableText(const pelm::PELMXML& xml, StreamedOutput& out) {
   }
   xml.ForEachNode([&](std::int32_t index, const pelm::NodeView& node) {
     const std::size_t cells[kColumns] = {Width(index),
-                                         paths.Of(node).width,
+                                         paths.WidthOf(node),
                                          Width(node.cMarker),
                                          Width(node.nLevel),
                                          Width(node.nLastNode),
@@ -155,7 +186,7 @@ void WriteNodeTableText(const pelm::PELMXML& xml, StreamedOutput& out) {
   *at++ = '\n';
   out.Wrote(at);
   xml.ForEachNode([&](std::int32_t index, const pelm::NodeView& node) {
-    const PathText& path = paths.Of(node);
+    const Paths::Text path = paths.TextOf(node);
     char* row = out.Room(rowBytes + path.utf8.size());
     const auto right = [&](std::size_t c, std::int32_t value) {
       const std::size_t width = Width(value);
@@ -194,7 +225,7 @@ void WriteNodeTableJson(const pelm::PELMXML& xml, bool text, StreamedOutput& out
   xml.ForEachNode([&](std::int32_t index, const pelm::NodeView& node) {
     json = index == 1 ? "\n  " : ",\n  ";
     json += "{\"index\": " + std::to_string(index) + ", \"path\": ";
-    AppendJsonString(paths.Of(node).utf8, json);
+    AppendJsonString(paths.TextOf(node).utf8, json);
     json += ", \"marker\": ";
     AppendJsonString(pelm::ToUtf8(node.cMarker), json);
     json += ", \"depth\": " + std::to_string(node.nLevel) +

@@ -4,6 +4,9 @@
 #include "compose/template_builder.hpp"
 #include "parse/element_text.hpp"
 #include "parse/parser.hpp"
+#include "parse/path_table.hpp"
+
+#include <vector>
 
 namespace pelm {
 namespace {
@@ -125,15 +128,27 @@ std::vector<Attribute> PELMXML::NodeAttributes(std::int32_t node) const {
 void PELMXML::ForEachNode(
     const std::function<void(std::int32_t index, const NodeView& node)>& visit) const {
   const detail::NodeTable& nodes = state_->nodes;
-  // Each distinct path is put together once.
-  std::vector<String> texts(nodes.Paths().Size());
-  std::vector<bool> known(texts.size());
+  // Most tables repeat a few paths over and over, so each path's text is kept once it is put
+  // together, within a budget. The distinct paths of a deep table take memory quadratic in its
+  // depth: past the budget, a path is put together in the cursor's one buffer at each node.
+  constexpr std::size_t kKeptUnits = std::size_t{4} << 20;
+  std::vector<String> kept(nodes.Paths().Size());
+  std::vector<bool> isKept(kept.size());
+  std::size_t keptUnits = 0;
+  detail::PathCursor cursor(nodes.Paths());
   nodes.ForEachNode([&](std::int32_t index, const detail::NodeRecord& node) {
-    if (!known[node.path]) {
-      texts[node.path] = nodes.Paths().Text(node.path);
-      known[node.path] = true;
+    std::u16string_view path;
+    if (isKept[node.path]) {
+      path = kept[node.path];
+    } else {
+      path = cursor.MoveTo(node.path);
+      if (path.size() <= kKeptUnits - keptUnits) {
+        keptUnits += path.size();
+        kept[node.path] = path;
+        isKept[node.path] = true;
+      }
     }
-    visit(index, NodeView{texts[node.path], detail::MarkerText(node.cMarker),
+    visit(index, NodeView{path, detail::MarkerText(node.cMarker),
                           static_cast<std::int32_t>(node.path), node.nLevel, node.nLastNode,
                           node.nBegLine, node.nBegPos, node.nEndLine, node.nEndPos});
   });

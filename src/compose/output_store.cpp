@@ -4,32 +4,45 @@
 #include "genlib/utf8.hpp"
 
 #include <algorithm>
-#include <limits>
 
 namespace pelm::detail {
 
-void OutputStore::AddOutputLine(std::u16string_view cSection, String cLine) {
+void OutputStore::AddOutputLine(std::u16string_view cSection, std::u16string_view cLine) {
   if (cSection == u"HEADER") {
-    AddOutputLine(Section::Header, std::move(cLine));
+    AddOutputLine(Section::Header, cLine);
   } else if (cSection == u"BODY") {
-    AddOutputLine(Section::Body, std::move(cLine));
+    AddOutputLine(Section::Body, cLine);
   } else if (cSection == u"FOOTER") {
-    AddOutputLine(Section::Footer, std::move(cLine));
+    AddOutputLine(Section::Footer, cLine);
   }
 }
 
-void OutputStore::AddOutputLine(Section section, String cLine) {
-  std::vector<String>& lines = Lines(section);
+// The end is noted first, so that a failed append leaves no line behind.
+void OutputStore::AddOutputLine(Section section, std::u16string_view cLine) {
+  Lines& lines = Of(section);
   std::int32_t count = Count(section);
   Increment(count, "output section is full");
-  lines.push_back(std::move(cLine));
+  lines.ends.push_back(lines.text.size() + cLine.size());
+  try {
+    lines.text.append(cLine);
+  } catch (...) {
+    lines.ends.pop_back();
+    throw;
+  }
 }
 
 void OutputStore::ClearOutput() noexcept {
-  for (auto& lines : sections_) {
-    lines.clear();
-    lines.shrink_to_fit();
+  for (Lines& lines : sections_) {
+    lines.text.clear();
+    lines.ends.clear();
   }
+}
+
+String OutputStore::Line(Section section, std::int32_t index) const {
+  const Lines& lines = Of(section);
+  const std::size_t at = static_cast<std::size_t>(index);
+  const std::size_t start = at == 0 ? 0 : lines.ends[at - 1];
+  return lines.text.substr(start, lines.ends[at] - start);
 }
 
 std::int16_t OutputStore::MessageLineCount() const {
@@ -43,24 +56,22 @@ String OutputStore::MessageLine(std::int16_t nLine) const {
   // Each running total is converted only when the line lies beyond the sections before it.
   const std::int32_t header = Count(Section::Header);
   if (nLine <= To16(header, "header has more than 32767 lines")) {
-    return Lines(Section::Header)[nLine - 1];
+    return Line(Section::Header, nLine - 1);
   }
   const std::int32_t body = Add(header, Count(Section::Body), "message has too many lines");
   if (nLine <= To16(body, "header and body have more than 32767 lines")) {
-    return Lines(Section::Body)[nLine - header - 1];
+    return Line(Section::Body, nLine - header - 1);
   }
   const std::int32_t all = Add(body, Count(Section::Footer), "message has too many lines");
   if (nLine <= To16(all, "message has more than 32767 lines")) {
-    return Lines(Section::Footer)[nLine - body - 1];
+    return Line(Section::Footer, nLine - body - 1);
   }
   return {};
 }
 
 std::size_t OutputStore::Units() const noexcept {
   std::size_t units = 0;
-  for (const auto& lines : sections_) {
-    for (const String& line : lines) units += line.size();
-  }
+  for (const Lines& lines : sections_) units += lines.text.size();
   return units;
 }
 
@@ -69,13 +80,22 @@ std::string OutputStore::MessageBytes() const {
   // Each line is written into room for its longest form, so the room for an ASCII message
   // with that much over it takes every line without a second allocation.
   std::size_t longest = 0;
-  for (const auto& lines : sections_) {
-    for (const String& line : lines) longest = std::max(longest, line.size());
+  for (const Lines& lines : sections_) {
+    std::size_t start = 0;
+    for (const std::size_t end : lines.ends) {
+      longest = std::max(longest, end - start);
+      start = end;
+    }
   }
   std::string bytes;
   bytes.reserve(Units() + 2 * longest);
-  for (const auto& lines : sections_) {
-    for (const String& line : lines) AppendUtf8(line, bytes);
+  for (const Lines& lines : sections_) {
+    const std::u16string_view text = lines.text;
+    std::size_t start = 0;
+    for (const std::size_t end : lines.ends) {
+      AppendUtf8(text.substr(start, end - start), bytes);
+      start = end;
+    }
   }
   return bytes;
 }
@@ -84,9 +104,7 @@ String OutputStore::MessageText() const {
   MessageLineCount();
   String text;
   text.reserve(Units());
-  for (const auto& lines : sections_) {
-    for (const String& line : lines) text += line;
-  }
+  for (const Lines& lines : sections_) text += lines.text;
   return text;
 }
 

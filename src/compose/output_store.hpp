@@ -12,13 +12,14 @@ namespace pelm::detail {
 enum class Section { Header, Body, Footer };
 
 // The three output sections of a message. Each holds its lines 1 to its count; slot 0, which
-// never holds a line, is implied.
+// never holds a line, is implied. A section keeps its lines one after the other in one text,
+// which clearing empties but keeps, so that building a message again allocates nothing.
 class OutputStore {
  public:
   // Appends to the section named exactly "HEADER", "BODY" or "FOOTER"; any other name stores
   // nothing.
-  void AddOutputLine(std::u16string_view cSection, String cLine);
-  void AddOutputLine(Section section, String cLine);
+  void AddOutputLine(std::u16string_view cSection, std::u16string_view cLine);
+  void AddOutputLine(Section section, std::u16string_view cLine);
   void ClearOutput() noexcept;
   std::int16_t MessageLineCount() const;
   String MessageLine(std::int16_t nLine) const;
@@ -27,19 +28,21 @@ class OutputStore {
   String MessageText() const;
 
   std::int32_t Count(Section section) const noexcept {
-    return static_cast<std::int32_t>(Lines(section).size());
+    return static_cast<std::int32_t>(Of(section).ends.size());
   }
 
  private:
+  struct Lines {
+    String text;                    // the lines in turn
+    std::vector<std::size_t> ends;  // where each line ends in text
+  };
   std::size_t Units() const noexcept;  // of all lines: what the UTF-8 takes at least
-  std::vector<String>& Lines(Section section) noexcept {
-    return sections_[static_cast<int>(section)];
-  }
-  const std::vector<String>& Lines(Section section) const noexcept {
-    return sections_[static_cast<int>(section)];
-  }
+  Lines& Of(Section section) noexcept { return sections_[static_cast<int>(section)]; }
+  const Lines& Of(Section section) const noexcept { return sections_[static_cast<int>(section)]; }
+  // Line `index`, counted from 0, of the section.
+  String Line(Section section, std::int32_t index) const;
 
-  std::vector<String> sections_[3];  // HeaderLines, BodyLines, FooterLines
+  Lines sections_[3];  // HeaderLines, BodyLines, FooterLines
 };
 
 }  // namespace pelm::detail

@@ -40,9 +40,11 @@ std::size_t Find(std::u16string_view line, char16_t ch, std::size_t from = 0) {
   return found == nullptr ? kNotFound : static_cast<std::size_t>(found - line.data());
 }
 
-String DeclarationLine() {
-  return u"<?xml version=" + GenLib::Quoted(u"1.0") + u" encoding=" + GenLib::Quoted(u"UTF-8") +
-         u" ?>\r\n";
+// The same for every call: made once.
+const String& DeclarationLine() {
+  static const String line = u"<?xml version=" + GenLib::Quoted(u"1.0") + u" encoding=" +
+                             GenLib::Quoted(u"UTF-8") + u" ?>\r\n";
+  return line;
 }
 
 // The working state that carries over from one template line to the next within a call. The
@@ -59,8 +61,8 @@ class LineExpander {
       : keywords_(keywords), bRetainFormat_(bRetainFormat), unfilled_(unfilled) {}
 
   // The finished line, with its terminator, for the template line `index`, which is no section
-  // marker. The line must stay unchanged until the call ends.
-  String Expand(std::u16string_view line, Int32 index) {
+  // marker; the view holds until the next line. The line must stay unchanged until the call ends.
+  std::u16string_view Expand(std::u16string_view line, Int32 index) {
     index_ = index;
     if (!read_ || !SameUnits(line, last_)) Read(line);
     out_.clear();
@@ -82,10 +84,8 @@ class LineExpander {
       first = out_.find_first_not_of(u' ');
       if (first == kNotFound) first = out_.size();
     }
-    String finished;
-    finished.reserve(out_.size() - first + 2);
-    finished.append(out_, first).append(u"\r\n");
-    return finished;
+    out_.append(u"\r\n");
+    return std::u16string_view(out_).substr(first);
   }
 
   // Notes the placeholders of the line just expanded and stored whose keys are not set. A key

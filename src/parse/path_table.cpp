@@ -122,4 +122,30 @@ bool PathTable::EndsWith(PathId path, std::u16string_view suffix) const {
   return suffix.empty();
 }
 
+std::u16string_view PathCursor::MoveTo(PathId path) {
+  // Up from the path to the deepest of its paths that the text holds already, adding up what
+  // the pieces below it take, each with the "." before it.
+  std::size_t added = 0;
+  PathId kept = path;
+  for (; kept != PathTable::kNone; kept = paths_.Parent(kept)) {
+    const std::uint32_t pieces = paths_.Pieces(kept);
+    if (pieces <= held_.size() && held_[pieces - 1].path == kept) break;
+    added += paths_.LastPiece(kept).size() + 1;
+  }
+  const std::size_t keep = kept == PathTable::kNone ? 0 : paths_.Pieces(kept);
+  if (keep == 0) --added;  // the first piece has no "." before it
+  // Then the pieces written from the end back.
+  text_.resize((keep == 0 ? 0 : held_[keep - 1].end) + added);
+  held_.resize(paths_.Pieces(path));
+  std::size_t at = text_.size();
+  for (PathId p = path; p != kept; p = paths_.Parent(p)) {
+    held_[paths_.Pieces(p) - 1] = {p, at};
+    const std::u16string_view piece = paths_.LastPiece(p);
+    at -= piece.size();
+    std::copy(piece.begin(), piece.end(), text_.begin() + static_cast<std::ptrdiff_t>(at));
+    if (at > 0) text_[--at] = u'.';
+  }
+  return text_;
+}
+
 }  // namespace pelm::detail

@@ -57,6 +57,8 @@ class PathTable {
   }
   // The number of pieces, the empty path counting as one empty piece.
   std::uint32_t Pieces(PathId path) const noexcept { return entries_[path].pieces; }
+  // The path without its last piece; kNone for a single piece.
+  PathId Parent(PathId path) const noexcept { return entries_[path].parent; }
   std::u16string_view LastPiece(PathId path) const noexcept { return LastPiece(entries_[path]); }
 
   String Text(PathId path) const;
@@ -100,6 +102,29 @@ class PathTable {
   void ForgetFound() noexcept {
     for (Found& found : found_) found.known = false;
   }
+};
+
+// The text of one path at a time, in one buffer. Moving to another path keeps the pieces the two
+// begin with alike and writes the rest, so that going through a node table in order costs the
+// pieces in which one node's path differs from the last, and memory for the longest path alone,
+// where the texts of all the distinct paths of a deep table take memory quadratic in its depth.
+class PathCursor {
+ public:
+  explicit PathCursor(const PathTable& paths) : paths_(paths) {}
+
+  // The text of `path`, valid until the next move.
+  std::u16string_view MoveTo(PathId path);
+
+ private:
+  // The path of the text's first 1, 2, ... pieces, and where its text ends.
+  struct Held {
+    PathId path;
+    std::size_t end;
+  };
+
+  const PathTable& paths_;
+  String text_;
+  std::vector<Held> held_;
 };
 
 }  // namespace pelm::detail

@@ -42,5 +42,25 @@ TEST(NodeView, EachNodeAsNodeGivesIt) {
   }
 }
 
+// A deep table's paths take more than the texts that are kept: the paths past that budget are put
+// together at each node, and read the same.
+TEST(NodeView, DeepTablesGiveEachPathWhole) {
+  constexpr int kDepth = 3000;
+  String line;
+  for (int i = 0; i < kDepth; ++i) line += i % 2 == 0 ? u"<a>" : u"<b.c>";
+  line += u"<a/>";
+  for (int i = 0; i < kDepth; ++i) line += u"</x>";
+  PELMXML object;
+  object.AddInput(line);
+  object.Parse();
+  ASSERT_EQ(object.NodeCount(), kDepth + 1);
+  std::int32_t visits = 0;
+  object.ForEachNode([&](std::int32_t index, const NodeView& view) {
+    ++visits;
+    ASSERT_EQ(String(view.cPath), object.Node(index).cPath) << index;
+  });
+  EXPECT_EQ(visits, kDepth + 1);
+}
+
 }  // namespace
 }  // namespace pelm

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace pelm::detail {
 namespace {
@@ -39,6 +40,32 @@ TEST(PathTable, IdsAgreeWithTheirTexts) {
     const String suffix = RandomText(random, 4);
     ASSERT_EQ(paths.EndsWith(path, suffix), text.ends_with(suffix)) << ToUtf8(suffix);
   }
+}
+
+// The cursor gives each path's text whatever path it moves from: a parent, a child, a sibling,
+// the same path, an unrelated one, the empty path and paths with empty pieces.
+TEST(PathCursor, GivesTheTextOfEachPath) {
+  std::mt19937 random(13);
+  PathTable paths;
+  std::vector<PathId> ids;
+  for (int i = 0; i < 300; ++i) ids.push_back(paths.Intern(RandomText(random, 10)));
+  for (std::size_t i = 0, n = ids.size(); i < n; ++i) {
+    if (paths.Parent(ids[i]) != PathTable::kNone) ids.push_back(paths.Parent(ids[i]));
+    ids.push_back(paths.Extend(ids[i], u"c"));
+  }
+  PathCursor cursor(paths);
+  for (int move = 0; move < 20000; ++move) {
+    const PathId path = ids[random() % ids.size()];
+    ASSERT_EQ(String(cursor.MoveTo(path)), paths.Text(path)) << ToUtf8(paths.Text(path));
+  }
+  // Down a deep path and back up, as a deep table goes.
+  PathId deep = PathTable::kNone;
+  for (int depth = 1; depth <= 200; ++depth) {
+    deep = paths.Child(deep, u"a");
+    ASSERT_EQ(cursor.MoveTo(deep).size(), static_cast<std::size_t>(2 * depth - 1));
+  }
+  for (; deep != PathTable::kNone; deep = paths.Parent(deep))
+    ASSERT_EQ(String(cursor.MoveTo(deep)), paths.Text(deep));
 }
 
 TEST(PathTable, FindDoesNotAdd) {
