@@ -1,12 +1,9 @@
 #include "compose/entities.hpp"
 
 #include "genlib/checked.hpp"
+#include "genlib/simd/kernels.hpp"
 
 #include <cstdint>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace pelm::detail {
 namespace {
@@ -70,27 +67,7 @@ void AppendReferenced(String& out, View candidate) {
 
 // The index of the first of the four characters from `from` on, or the length of the text.
 std::size_t FindReferenced(View text, std::size_t from) {
-  std::size_t at = from;
-#if defined(__SSE2__)
-  // Values are mostly plain: eight units at a time.
-  for (; at + 8 <= text.size(); at += 8) {
-    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-    const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, _mm_set1_epi16(u'&')),
-                                                   _mm_cmpeq_epi16(units, _mm_set1_epi16(u'<'))),
-                                      _mm_or_si128(_mm_cmpeq_epi16(units, _mm_set1_epi16(u'>')),
-                                                   _mm_cmpeq_epi16(units, _mm_set1_epi16(u'"'))));
-    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
-    if (mask != 0) return at + (static_cast<unsigned>(__builtin_ctz(mask)) >> 1);
-  }
-#endif
-  // The four characters all lie below 64, so one mask tells them from the rest.
-  constexpr std::uint64_t kReferenced = std::uint64_t{1} << u'&' | std::uint64_t{1} << u'<' |
-                                        std::uint64_t{1} << u'>' | std::uint64_t{1} << u'"';
-  for (; at < text.size(); ++at) {
-    const char16_t c = text[at];
-    if (c < 64 && ((kReferenced >> c) & 1) != 0) return at;
-  }
-  return at;
+  return simd::FindAnyOf<u'&', u'<', u'>', u'"'>(text.data(), from, text.size());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "genlib/char_search.hpp"
 #include "genlib/checked.hpp"
+#include "genlib/simd/kernels.hpp"
 
 #include <cstring>
 
@@ -138,7 +139,7 @@ std::u16string_view KeywordTable::TakeValue(std::int32_t located) {
     result = {};
     if (slot.nextOffset != std::u16string_view::npos) {
       const char16_t* found =
-          FindUnit(value.data() + slot.nextOffset, value.size() - slot.nextOffset, u'|');
+          simd::FindUnit(value.data() + slot.nextOffset, value.size() - slot.nextOffset, u'|');
       const std::size_t bar = found == nullptr ? std::u16string_view::npos
                                                : static_cast<std::size_t>(found - value.data());
       result = value.substr(slot.nextOffset, bar - slot.nextOffset);

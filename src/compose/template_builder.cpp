@@ -7,6 +7,7 @@
 #include "genlib/char_search.hpp"
 #include "genlib/checked.hpp"
 #include "genlib/letter_case.hpp"
+#include "genlib/simd/kernels.hpp"
 #include "genlib/utf8.hpp"
 
 #include <algorithm>
@@ -38,7 +39,7 @@ constexpr std::size_t kNotFound = std::u16string_view::npos;
 // The index of the first ch in line from index from on, or kNotFound.
 std::size_t Find(std::u16string_view line, char16_t ch, std::size_t from = 0) {
   if (from >= line.size()) return kNotFound;
-  const char16_t* found = FindUnit(line.data() + from, line.size() - from, ch);
+  const char16_t* found = simd::FindUnit(line.data() + from, line.size() - from, ch);
   return found == nullptr ? kNotFound : static_cast<std::size_t>(found - line.data());
 }
 

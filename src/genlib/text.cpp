@@ -1,83 +1,13 @@
 #include <pelmxml/error.hpp>
 #include <pelmxml/text.hpp>
 
+#include "genlib/simd/kernels.hpp"
 #include "genlib/utf8.hpp"
 
 #include <string>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace pelm {
 namespace detail {
-namespace {
-
-// Messages are mostly ASCII: widens the leading run of ASCII bytes a block at a time and
-// returns how many bytes it took; dst moves past the run. It may write units past the run, as
-// many as there are bytes. A run that reaches the end is finished with the block that ends
-// there, overlapping what was written, so that no text but the shortest goes byte by byte.
-std::size_t WidenAscii(const unsigned char* bytes, std::size_t size, char16_t*& dst) {
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  const auto load = [bytes](std::size_t at) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
-  };
-  const auto store = [&](std::size_t at, __m128i block) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + at), _mm_unpacklo_epi8(block, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + at + 8), _mm_unpackhi_epi8(block, zero));
-  };
-  if (size >= 16) {
-    // Two blocks a round with one test for both; the round that meets a non-ASCII byte is
-    // taken again a block at a time.
-    for (; size - i >= 32; i += 32) {
-      const __m128i first = load(i);
-      const __m128i second = load(i + 16);
-      if (_mm_movemask_epi8(_mm_or_si128(first, second)) != 0) break;
-      store(i, first);
-      store(i + 16, second);
-    }
-    // A block is widened whole: the units past the run are written again by what decodes them.
-    for (; size - i >= 16; i += 16) {
-      const __m128i block = load(i);
-      store(i, block);
-      const auto high = static_cast<unsigned>(_mm_movemask_epi8(block));
-      if (high != 0) {
-        i += static_cast<std::size_t>(__builtin_ctz(high));
-        dst += i;
-        return i;
-      }
-    }
-    if (i < size) {
-      // The block that ends at the end, over units this run has written already.
-      const __m128i last = load(size - 16);
-      store(size - 16, last);
-      const auto high = static_cast<unsigned>(_mm_movemask_epi8(last)) >> (16 - (size - i));
-      i = high == 0 ? size : i + static_cast<std::size_t>(__builtin_ctz(high));
-    }
-    dst += i;
-    return i;
-  } else if (size >= 8) {
-    const __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes));
-    const __m128i last = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + size - 8));
-    if (_mm_movemask_epi8(_mm_or_si128(first, last)) == 0) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_unpacklo_epi8(first, zero));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + size - 8), _mm_unpacklo_epi8(last, zero));
-      dst += size;
-      return size;
-    }
-  }
-#endif
-  while (i < size && bytes[i] < 0x80) {
-    dst[i] = bytes[i];
-    ++i;
-  }
-  dst += i;
-  return i;
-}
-
-}  // namespace
 
 std::size_t DecodeUtf8(const unsigned char* bytes, std::size_t size, char16_t* out,
                        std::size_t& malformed) {
@@ -88,7 +18,7 @@ std::size_t DecodeUtf8(const unsigned char* bytes, std::size_t size, char16_t* o
     return std::size_t{0};
   };
   while (i < size) {
-    i += WidenAscii(bytes + i, size - i, dst);
+    i += simd::WidenAscii(bytes + i, size - i, dst);
     if (i == size) break;
     const unsigned char lead = bytes[i];
     if (lead < 0x80) {
@@ -133,30 +63,12 @@ bool DecodeUtf8Narrow(const unsigned char* bytes, std::size_t size, unsigned cha
   std::size_t i = 0;
   std::size_t o = 0;
   while (i < size) {
-#if defined(__SSE2__)
-    // ASCII a block at a time; the block is stored whole, and what follows its first byte that
-    // is not ASCII is written again.
-    while (size - i >= 16) {
-      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o), block);
-      const auto high = static_cast<unsigned>(_mm_movemask_epi8(block));
-      if (high != 0) {
-        const auto run = static_cast<std::size_t>(__builtin_ctz(high));
-        i += run;
-        o += run;
-        break;
-      }
-      i += 16;
-      o += 16;
-    }
+    // Messages are mostly ASCII; the run ends before a byte that is not.
+    const std::size_t run = simd::CopyAscii(bytes + i, size - i, out + o);
+    i += run;
+    o += run;
     if (i == size) break;
-#endif
     const unsigned char lead = bytes[i];
-    if (lead < 0x80) {
-      out[o++] = lead;
-      ++i;
-      continue;
-    }
     // C2 and C3 lead the two-byte forms of U+0080 to U+00FF, none of them overlong.
     if ((lead != 0xC2 && lead != 0xC3) || size - i < 2 || (bytes[i + 1] & 0xC0) != 0x80)
       return false;
@@ -176,24 +88,12 @@ std::size_t EncodeUtf8(std::u16string_view text, char* out) noexcept {
   std::size_t o = 0;
   std::size_t i = 0;
   while (i < size) {
-#if defined(__SSE2__)
-    // Eight ASCII units at a time, as most of a message is.
-    if (size - i >= 8) {
-      const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
-      const __m128i high = _mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFF80)));
-      if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) == 0xFFFF) {
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + o), _mm_packus_epi16(units, units));
-        i += 8;
-        o += 8;
-        continue;
-      }
-    }
-#endif
+    // Most of a message is ASCII; the run ends before a unit that is not.
+    const std::size_t run = simd::NarrowAscii(text.data() + i, size - i, out + o);
+    i += run;
+    o += run;
+    if (i == size) break;
     char32_t code = text[i++];
-    if (code < 0x80) {
-      out[o++] = static_cast<char>(code);
-      continue;
-    }
     if (code >= 0xD800 && code <= 0xDBFF && i < size && text[i] >= 0xDC00 && text[i] <= 0xDFFF) {
       code = 0x10000 + ((code - 0xD800) << 10) + (text[i] - 0xDC00);
       ++i;

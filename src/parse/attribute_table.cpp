@@ -3,14 +3,11 @@
 #include "compose/entities.hpp"
 #include "genlib/checked.hpp"
 #include "genlib/letter_case.hpp"
+#include "genlib/simd/kernels.hpp"
 
 #include <algorithm>
 #include <memory>
 #include <utility>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace pelm::detail {
 
@@ -44,43 +41,6 @@ const AttributeEntry* FirstMatch(const AttributeTable& table, std::u16string_vie
 }
 
 namespace {
-
-// The index of the first of the units from i on, or n. The text is a stored input line, after
-// which a block can always be read (LineText::kReadAhead).
-template <char16_t... Units>
-std::size_t Until(const unsigned char* s, std::size_t i, std::size_t n) noexcept {
-#if defined(__SSE2__)
-  // Names and values are short: one block of 16 most often holds the end.
-  for (; i < n; i += 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    const __m128i hits = (_mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(Units))) | ...);
-    if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits))) {
-      return std::min(n, i + static_cast<std::size_t>(__builtin_ctz(mask)));
-    }
-  }
-  return n;
-#else
-  while (i < n && ((s[i] != Units) && ...)) ++i;
-  return i;
-#endif
-}
-
-template <char16_t... Units>
-std::size_t Until(const char16_t* s, std::size_t i, std::size_t n) noexcept {
-#if defined(__SSE2__)
-  for (; i < n; i += 8) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    const __m128i hits = (_mm_cmpeq_epi16(block, _mm_set1_epi16(static_cast<short>(Units))) | ...);
-    if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits))) {
-      return std::min(n, i + (static_cast<std::size_t>(__builtin_ctz(mask)) >> 1));
-    }
-  }
-  return n;
-#else
-  while (i < n && ((s[i] != Units) && ...)) ++i;
-  return i;
-#endif
-}
 
 // A name or value as it is gathered: most fit the room in place, so a load allocates nothing,
 // and appending a run of units writes them without a check for each.
@@ -214,7 +174,7 @@ bool AttributeReader<Sink>::Read(const Ch* s, std::size_t n, std::int32_t line,
   while (i < n) {
     switch (state_) {
       case State::Between:
-        i = Until<u' ', u'\t', u'\n', u'\r', u'>'>(s, i, n);
+        i = simd::SkipToAnyInLine<u' ', u'\t', u'\n', u'\r', u'>'>(s, i, n);
         if (i == n) return true;
         if (s[i] == u'>') return false;
         name_.clear();
@@ -222,7 +182,8 @@ bool AttributeReader<Sink>::Read(const Ch* s, std::size_t n, std::int32_t line,
         ++i;
         break;
       case State::Name: {
-        const std::size_t to = Until<u' ', u'\t', u'\n', u'\r', u'=', u'>'>(s, i, n);
+        const std::size_t to =
+            simd::SkipToAnyInLine<u' ', u'\t', u'\n', u'\r', u'=', u'>'>(s, i, n);
         name_.Append(s + i, s + to);
         i = to;
         if (i == n) return true;
@@ -237,7 +198,7 @@ bool AttributeReader<Sink>::Read(const Ch* s, std::size_t n, std::int32_t line,
         break;
       }
       case State::Value:
-        i = Until<u'"', u'\''>(s, i, n);
+        i = simd::SkipToAnyInLine<u'"', u'\''>(s, i, n);
         if (i == n) return true;
         state_ = s[i] == u'"' ? State::DoubleQuoted : State::SingleQuoted;
         afterCr_ = false;
@@ -247,8 +208,9 @@ bool AttributeReader<Sink>::Read(const Ch* s, std::size_t n, std::int32_t line,
       case State::SingleQuoted: {
         const bool doubleQuoted = state_ == State::DoubleQuoted;
         const char16_t quote = doubleQuoted ? u'"' : u'\'';
-        const std::size_t to = doubleQuoted ? Until<u'\t', u'\n', u'\r', u'"'>(s, i, n)
-                                            : Until<u'\t', u'\n', u'\r', u'\''>(s, i, n);
+        const std::size_t to = doubleQuoted
+                                   ? simd::SkipToAnyInLine<u'\t', u'\n', u'\r', u'"'>(s, i, n)
+                                   : simd::SkipToAnyInLine<u'\t', u'\n', u'\r', u'\''>(s, i, n);
         if (to > i) {
           value_.Append(s + i, s + to);
           afterCr_ = false;

@@ -2,15 +2,11 @@
 #include "parse/input_lines.hpp"
 
 #include "genlib/checked.hpp"
+#include "genlib/simd/kernels.hpp"
 #include "genlib/utf8.hpp"
-#include "parse/line_chunk.hpp"
 
 #include <algorithm>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace pelm::detail {
 namespace {
@@ -25,28 +21,6 @@ std::int32_t PositionOf(const unsigned char* bytes, std::size_t offset) noexcept
     if ((bytes[i] & 0xC0) != 0x80) units += bytes[i] >= 0xF0 ? 2 : 1;
   }
   return units + 1;
-}
-
-// A copy in blocks of 64 bytes: glibc copies runs of a few kilobytes with "rep movsb", after
-// which the lines that are decoded wait.
-void CopyRun(unsigned char* out, const unsigned char* bytes, std::size_t size) noexcept {
-  std::size_t k = 0;
-#if defined(__SSE2__)
-  for (; size - k >= 64; k += 64) {
-    const auto load = [&](std::size_t at) {
-      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + k + at));
-    };
-    const __m128i a = load(0);
-    const __m128i b = load(16);
-    const __m128i c = load(32);
-    const __m128i d = load(48);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), a);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k + 16), b);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k + 32), c);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k + 48), d);
-  }
-#endif
-  std::memcpy(out + k, bytes + k, size - k);
 }
 
 }  // namespace
@@ -106,7 +80,7 @@ std::size_t InputLines::AddDecoded(std::string_view text, Encoding encoding, std
 // that copy, whose next bytes are its read-ahead. A run is copied once a few kilobytes of it are
 // found, while they are still near. The other lines are decoded and stored one by one.
 std::size_t InputLines::AddLines(std::string_view text, std::int64_t offset, bool last) {
-  constexpr std::size_t kChunk = ChunkMarks::kBytes;
+  constexpr std::size_t kChunk = simd::ChunkMarks::kBytes;
   constexpr std::size_t kCopyAfter = std::size_t{8} << 10;
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t size = text.size();
@@ -128,7 +102,7 @@ std::size_t InputLines::AddLines(std::string_view text, std::int64_t offset, boo
   const auto copyRun = [&](std::size_t end) {
     if (end == runStart) return;
     auto* stored = static_cast<unsigned char*>(Allocate(end - runStart));
-    CopyRun(stored, bytes + runStart, end - runStart);
+    simd::CopyBytes(stored, bytes + runStart, end - runStart);
     std::memset(stored + (end - runStart), 0, LineText::kReadAhead);
   };
   // The line from `start` of `length` bytes, the next line beginning at `next`.
@@ -147,7 +121,7 @@ std::size_t InputLines::AddLines(std::string_view text, std::int64_t offset, boo
     }
     start = next;
   };
-  const auto takeChunk = [&](const ChunkMarks& marks, std::size_t at) {
+  const auto takeChunk = [&](const simd::ChunkMarks& marks, std::size_t at) {
     std::uint64_t nonAscii = marks.nonAscii;
     for (std::uint64_t ends = marks.lineEnds; ends != 0; ends &= ends - 1) {
       const std::uint64_t upToEnd = ends ^ (ends - 1);
@@ -167,7 +141,7 @@ std::size_t InputLines::AddLines(std::string_view text, std::int64_t offset, boo
   beginRun(0, 0);
   std::size_t at = 0;
   for (; size - at >= kChunk; at += kChunk) {
-    takeChunk(MarkChunk(bytes + at), at);
+    takeChunk(simd::MarkChunk(bytes + at), at);
     if (start - runStart >= kCopyAfter) {
       copyRun(start);
       beginRun(start, 0);
@@ -176,7 +150,7 @@ std::size_t InputLines::AddLines(std::string_view text, std::int64_t offset, boo
   if (at < size) {
     unsigned char tail[kChunk] = {};
     std::memcpy(tail, bytes + at, size - at);
-    takeChunk(MarkChunk(tail), at);
+    takeChunk(simd::MarkChunk(tail), at);
   }
   // An unended final line keeps a CR at its end.
   if (last && start < size) addLine(size - start, size, !startNonAscii);

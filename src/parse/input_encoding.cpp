@@ -233,9 +233,9 @@ std::size_t AppendAsUtf8(std::string_view text, Encoding encoding, bool last, st
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t size = text.size();
   const std::size_t before = out.size();
-  // Two bytes a byte at most: a character of one byte takes two, one of two bytes three, and a
-  // surrogate pair four.
-  out.resize(before + size * 2);
+  // Three bytes a byte at most: a character of windows-1252 past ISO-8859-1 takes three; one of
+  // one byte otherwise two, one of two bytes three, and a surrogate pair four.
+  out.resize(before + size * 3);
   char* put = out.data() + before;
   std::size_t bad = kWellFormed;
   std::size_t i = 0;

@@ -1,18 +1,14 @@
 #include "parse/parser.hpp"
 
 #include "genlib/checked.hpp"
+#include "genlib/simd/kernels.hpp"
 #include "parse/element_text.hpp"
-#include "parse/line_search.hpp"
 #include "parse/short_name_paths.hpp"
 
 #include <algorithm>
 #include <limits>
 #include <type_traits>
 #include <vector>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace pelm::detail {
 namespace {
@@ -53,105 +49,17 @@ std::int32_t LastNotWhite(const Ch* first, const Ch* last, std::int32_t otherwis
   return otherwise;
 }
 
-#if defined(__SSE2__)
 // The name that begins at `chars`, up to the first character that may end it: a space, ">", "/",
-// or a control character, which leaves the name to the scanner's general path. False when the
-// name is empty, when no such character lies within 16, or when a character before it does not
-// fit 8 bits.
-inline bool ReadShortName(__m128i bytes, unsigned wide, ShortName& name) {
-  const __m128i space = _mm_set1_epi8(' ');
-  const __m128i controlOrSpace = _mm_cmpeq_epi8(_mm_min_epu8(bytes, space), bytes);
-  const __m128i slash = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('/'));
-  const __m128i gt = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('>'));
-  const auto stops = static_cast<unsigned>(
-      _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(controlOrSpace, slash), gt)));
-  if (stops == 0) return false;
-  const auto size = static_cast<unsigned>(__builtin_ctz(stops));
-  if (size == 0) return false;
-  if ((wide & ((1u << size) - 1)) != 0) return false;
-  // Sixteen bytes kept, then sixteen cleared: the mask for a size starts 16 - size bytes in.
-  alignas(16) static constexpr unsigned char kKeep[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                                          0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                                          0xFF, 0xFF, 0xFF, 0xFF};
-  const __m128i kept =
-      _mm_and_si128(bytes, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeep + 16 - size)));
-  name.low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(kept));
-  name.high = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(kept, kept)));
-  name.size = size;
+// or a control character, or one that does not fit 8 bits, which leaves the name to the
+// scanner's general path. False when the name is empty or no such character lies within 16.
+template <class Ch>
+inline bool ReadShortName(const Ch* chars, ShortName& name) {
+  simd::ShortBytes bytes;
+  if (!simd::ReadShortBytes(chars, bytes)) return false;
+  name.low = bytes.low;
+  name.high = bytes.high;
+  name.size = bytes.size;
   return true;
-}
-
-inline bool ReadShortName(const unsigned char* chars, ShortName& name) {
-  return ReadShortName(_mm_loadu_si128(reinterpret_cast<const __m128i*>(chars)), 0, name);
-}
-
-// 16-bit characters are packed to bytes, which stops the name where the general path takes it.
-inline bool ReadShortName(const char16_t* chars, ShortName& name) {
-  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars));
-  const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + 8));
-  const __m128i tops = _mm_packus_epi16(_mm_srli_epi16(low, 8), _mm_srli_epi16(high, 8));
-  const auto wide =
-      static_cast<unsigned>(~_mm_movemask_epi8(_mm_cmpeq_epi8(tops, _mm_setzero_si128())) & 0xFFFF);
-  return ReadShortName(_mm_packus_epi16(low, high), wide, name);
-}
-
-// 16 characters as 16 bytes: one past 8 bits packs to 0xFF, or to 0 from 0x8000 on, neither of
-// which the scanner looks for.
-inline __m128i PackedUnits(const char16_t* chars) {
-  return _mm_packus_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(chars)),
-                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + 8)));
-}
-inline __m128i PackedUnits(const unsigned char* chars) {
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars));
-}
-
-#endif
-
-#if defined(__SSE2__)
-// Where a block of a start tag holds the characters that the scanner looks for there, one bit a
-// character: 32 characters of an 8-bit line, 16 of a 16-bit one (what the read-ahead allows).
-template <class Ch>
-struct TagBlock {
-  static constexpr std::size_t kSize = sizeof(Ch) == 1 ? 32 : 16;
-  std::uint64_t quotes = 0;  // '"'
-  std::uint64_t equals = 0;  // "="
-  std::uint64_t stops = 0;   // "'" and ">"
-
-  explicit TagBlock(const Ch* chars) {
-    Add(PackedUnits(chars), 0);
-    if constexpr (kSize == 32) Add(PackedUnits(chars + 16), 16);
-  }
-
- private:
-  void Add(__m128i bytes, unsigned shift) {
-    const auto mask = [](__m128i v) {
-      return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(v)));
-    };
-    quotes |= mask(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'))) << shift;
-    equals |= mask(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('='))) << shift;
-    stops |= mask(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\'')),
-                               _mm_cmpeq_epi8(bytes, _mm_set1_epi8('>'))))
-             << shift;
-  }
-};
-#endif
-
-// The last '"' in [first, last), or nullptr.
-template <class Ch>
-[[gnu::always_inline]] inline const Ch* LastQuote(const Ch* first, const Ch* last) {
-#if defined(__SSE2__)
-  // Most often it stands among the 16 characters before `last`, which the line holds when the
-  // tag does not begin too near the line's start.
-  if (last - first >= 16) {
-    const auto quotes = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(PackedUnits(last - 16), _mm_set1_epi8('"'))));
-    if (quotes != 0) return last - 16 + (31 - __builtin_clz(quotes));
-  }
-#endif
-  while (last != first) {
-    if (*--last == u'"') return last;
-  }
-  return nullptr;
 }
 
 // The tag scanner. Its state and items carry over from line to line. The end of a line ends an
@@ -560,7 +468,7 @@ void Scanner::ScanLine(const Ch* s, std::size_t n, std::int32_t j) {
   // unless the tag reaches past it.
   bool ahead = false;
   while (i < n) {
-    const Ch* lt = FindInLine(s + i, n - i, static_cast<Ch>(u'<'));
+    const Ch* lt = simd::FindInLine(s + i, n - i, static_cast<Ch>(u'<'));
     for (;;) {
       if (text_ != nullptr) [[unlikely]] {
         const Ch* end = lt == nullptr ? s + n : lt;
@@ -568,7 +476,8 @@ void Scanner::ScanLine(const Ch* s, std::size_t n, std::int32_t j) {
       }
       if (lt == nullptr) return;
       const auto at = static_cast<std::size_t>(lt - s);
-      const Ch* next = ahead ? FindInLine(lt + 1, n - at - 1, static_cast<Ch>(u'<')) : nullptr;
+      const Ch* next =
+          ahead ? simd::FindInLine(lt + 1, n - at - 1, static_cast<Ch>(u'<')) : nullptr;
       i = TakeTag(s, n, at, j);
       if (state_ != State::Text) i = Resume(s, n, i, j);
       if (i >= n) return;
@@ -595,14 +504,13 @@ std::size_t Scanner::TakeTag(const Ch* s, std::size_t n, std::size_t i, std::int
   }
   if (next == u'/') {
     // An end tag: nothing but its ">" counts.
-    const Ch* gt = FindInLine(s + i + 2, n - i - 2, static_cast<Ch>(u'>'));
+    const Ch* gt = simd::FindInLine(s + i + 2, n - i - 2, static_cast<Ch>(u'>'));
     if (gt == nullptr) return ToGeneralPath(i);
     prev_ = LastNotSpace(s + i + 1, gt, u'<');
     const auto at = static_cast<std::size_t>(gt - s);
     OnNameGreater(std::u16string_view(), j, Position(at));
     return at + 1;
   }
-#if defined(__SSE2__)
   ShortNameAt<Ch> name{{}, s + i + 1};
   if (next == u'?' || !ReadShortName(s + i + 1, name.name)) return ToGeneralPath(i);
   const std::size_t end = i + 1 + name.name.size;
@@ -618,9 +526,6 @@ std::size_t Scanner::TakeTag(const Ch* s, std::size_t n, std::size_t i, std::int
   // its ">" is looked back for, and nothing there looks further back than the body.
   OnNameEnd(name);
   return SkipTagBody(s, n, end + 1, j, i + 1);
-#else
-  return ToGeneralPath(i);
-#endif
 }
 
 template <class Ch>
@@ -688,8 +593,8 @@ template <class Ch>
     // Most tags are read by looking back from their first ">", or from the line's end: when no
     // "'" comes before it, the last '"' before it cannot open a value unless it follows "=", so
     // it closes one or is a character, and the ">" ends the tag.
-    const Ch* stop =
-        FindEitherInLine(s + search, n - search, static_cast<Ch>(u'>'), static_cast<Ch>(u'\''));
+    const Ch* stop = simd::FindEitherInLine(s + search, n - search, static_cast<Ch>(u'>'),
+                                            static_cast<Ch>(u'\''));
     if (stop != nullptr && *stop == u'>') {
       // Most often a value's closing quote stands right before the ">", "/>" or " />": a '"'
       // that does not follow "=" or white space opens no value, so it is the last '"' asked for
@@ -710,7 +615,7 @@ template <class Ch>
     }
     if (stop == nullptr || *stop == u'>') {
       const Ch* end = stop != nullptr ? stop : s + n;
-      const Ch* quote = LastQuote(s + i, end);
+      const Ch* quote = simd::FindLastUnit<u'"'>(s + i, end);
       if (quote == nullptr || LastNotWhite(s + i, quote, significant_) != u'=') {
         prev_ = LastNotSpace(s + i, end, prev_);
         if (stop == nullptr) {
@@ -730,18 +635,17 @@ template <class Ch>
 template <class Ch>
 std::size_t Scanner::PairTagQuotes(const Ch* s, std::size_t n, std::size_t i, std::int32_t j,
                                    std::size_t search) {
-#if defined(__SSE2__)
   // Plain values: a '"' right after "=" opens one and the next '"', not right after "=", closes
   // it. With Q those quotes of a block and R the others, the quotes are plain while they run Q,
   // R, Q, R; then R - Q (less one when a value is open at the block's start) sets the bits from
   // each opening quote up to its closing one. The first ">" or "'" outside values ends the skip,
   // and so does the first quote that is not plain, where the general path goes on.
   if (state_ == State::Quoted && quote_ != u'"') return StepThroughTag(s, n, i, j);
-  constexpr std::size_t kBlock = TagBlock<Ch>::kSize;
+  constexpr std::size_t kBlock = simd::TagMarks::kSize<Ch>;
   std::uint64_t open = state_ == State::Quoted ? 1 : 0;
   std::uint64_t equalsBefore = 0;
   for (std::size_t at = search;; at += kBlock) {
-    const TagBlock<Ch> block(s + at);
+    const simd::TagMarks block = simd::MarkTagBlock(s + at);
     // The characters before i, where the search may begin, are the name's: should they hold
     // what a tag's body is read by, the general path reads the body.
     if (at == search && ((block.quotes | block.equals | block.stops) &
@@ -786,10 +690,6 @@ std::size_t Scanner::PairTagQuotes(const Ch* s, std::size_t n, std::size_t i, st
     open = closing < opening + open ? 1 : 0;
     equalsBefore = block.equals >> (kBlock - 1) & 1;
   }
-#else
-  (void)search;
-  return StepThroughTag(s, n, i, j);
-#endif
 }
 
 template <class Ch>
@@ -803,7 +703,7 @@ template <class Ch>
 std::size_t Scanner::SkipMarkupBody(const Ch* s, std::size_t n, std::size_t i, std::int32_t j) {
   std::size_t from = i;
   while (from < n) {
-    const Ch* gt = FindInLine(s + from, n - from, static_cast<Ch>(u'>'));
+    const Ch* gt = simd::FindInLine(s + from, n - from, static_cast<Ch>(u'>'));
     if (gt == nullptr) break;
     const auto at = static_cast<std::size_t>(gt - s);
     OnCData(s + from, at + 1 - from);

@@ -1,5 +1,4 @@
 #include "parse/input_lines.hpp"
-#include "parse/line_chunk.hpp"
 
 #include <pelmxml/pelmxml.hpp>
 
@@ -132,34 +131,6 @@ TEST(InputBytes, LongRunsAndLongLinesEqualTheirLinesAddedOneByOne) {
   InputLines store;
   store.AddInputBytes(Joined(lines, "\n"));
   EXPECT_TRUE(SameLines(store, PerLine(lines)));
-}
-
-TEST(InputBytes, BothChunkMarkingsAgree) {
-  std::mt19937 random(7);
-  for (int round = 0; round < 2000; ++round) {
-    unsigned char chunk[ChunkMarks::kBytes];
-    // Mostly a few kinds of byte, so that LFs and high bytes stand at many places together.
-    for (unsigned char& byte : chunk) {
-      const unsigned kind = random() % 4;
-      byte = static_cast<unsigned char>(kind == 0   ? '\n'
-                                        : kind == 1 ? 0x80 + random() % 128
-                                                    : random() % 128);
-    }
-    std::uint64_t ends = 0;
-    std::uint64_t high = 0;
-    for (std::size_t k = 0; k < ChunkMarks::kBytes; ++k) {
-      ends |= std::uint64_t{chunk[k] == '\n'} << k;
-      high |= std::uint64_t{chunk[k] >= 0x80} << k;
-    }
-    const ChunkMarks portable = MarkChunkPortable(chunk);
-    ASSERT_EQ(portable.lineEnds, ends);
-    ASSERT_EQ(portable.nonAscii, high);
-#if defined(__SSE2__)
-    const ChunkMarks vector = MarkChunkSse2(chunk);
-    ASSERT_EQ(vector.lineEnds, ends);
-    ASSERT_EQ(vector.nonAscii, high);
-#endif
-  }
 }
 
 // A CR that ends a stored line is one line end with it, as AddInput's callers hand lines read

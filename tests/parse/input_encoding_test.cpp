@@ -78,6 +78,14 @@ TEST(InputEncoding, EachEncodingReadsAsItsUtf8Lines) {
       {"windows-1252",
        Declared("cp1252") + "\x80\x93q\x94\xE9\x9F",
        {DeclarationLine("cp1252"), "\xE2\x82\xAC\xE2\x80\x9Cq\xE2\x80\x9D\xC3\xA9\xC5\xB8"}},
+      {"windows-1252, three bytes of UTF-8 a byte",
+       Declared("windows-1252") + std::string(300, '\x80'),
+       {DeclarationLine("windows-1252"),
+        [] {
+          std::string euros;
+          for (int i = 0; i < 300; ++i) euros += "\xE2\x82\xAC";
+          return euros;
+        }()}},
       {"UTF8", Declared("UTF8") + "caf\xC3\xA9", {DeclarationLine("UTF8"), "caf\xC3\xA9"}},
       {"UTF-16 declared in one byte a character is UTF-8",
        decl + "caf\xC3\xA9",
