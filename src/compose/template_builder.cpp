@@ -182,7 +182,7 @@ class LineExpander {
     }
     if (space == 0) return false;
     const std::size_t spaceAt = static_cast<std::size_t>(space - 1);
-    if (FindUnit(line.data() + from, spaceAt - from, u'>') != nullptr) return false;
+    if (simd::FindUnit(line.data() + from, spaceAt - from, u'>') != nullptr) return false;
     const std::size_t last = line.rfind(u'>');
     return last != kNotFound && last > spaceAt;
   }
