@@ -35,7 +35,7 @@ server32="$windows_folder\\x86\\pelmxml.dll"
 # export NAME: the machine's and the user's keys as text, exports/NAME.machine and NAME.user.
 # Wine's export shows the 32-bit classes twice, below both names of the one key. Wine enters the
 # network cards it finds whenever it looks; those keys are left out.
-export_registry() {
+export_once() {
   local side
   (cd "$work/exports" &&
     "$wine64" reg export 'HKLM\Software' "$1.machine.reg" /y > /dev/null &&
@@ -43,8 +43,20 @@ export_registry() {
   for side in machine user; do
     iconv -f UTF-16 -t UTF-8 "$work/exports/$1.$side.reg" | tr -d '\r' |
       awk '/^\[/ { skip = index($0, "\\CurrentVersion\\NetworkCards") > 0 } !skip' \
-        > "$work/exports/$1.$side"
+        > "$work/exports/$1.$side" || return 1
   done
+}
+
+# An export once ended the check with no word, right after a registration: it is tried again,
+# and a failure says so.
+export_registry() {
+  local try
+  for try in 1 2 3; do
+    export_once "$1" && return 0
+    echo "registry export $1 failed (try $try of 3)"
+    sleep 1
+  done
+  return 1
 }
 
 # same_registry NAME OTHER [machine|user]: whether the two exports are alike, all or one side.
