@@ -1,5 +1,7 @@
 #pragma once
 
+#include "text_caster.hpp"
+
 #include <pybind11/pybind11.h>
 
 namespace pelm::python {

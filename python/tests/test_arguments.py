@@ -10,6 +10,11 @@ from pelmxml import genlib
 
 DATE = datetime.datetime(2010, 3, 15, 14, 5, 9)
 
+
+class Text(str):
+    pass
+
+
 # label, call on a parsed object, exception
 CASES = [
     ("key None", lambda x: x.set_keyword_value(None, "v"), TypeError),
@@ -25,6 +30,8 @@ CASES = [
     ("retain_format positional", lambda x: x.build("", [], True), TypeError),
     ("line None", lambda x: x.add_input(None), TypeError),
     ("line bytes", lambda x: x.add_input(b"<A/>"), TypeError),
+    ("line with a lone surrogate", lambda x: x.add_input("<A b='\ud800'/>"), TypeError),
+    ("value a str subclass with one", lambda x: x.find_node("*A", "b", Text("\udc00")), TypeError),
     ("bytes a str", lambda x: x.add_input_bytes("<A/>"), TypeError),
     ("bytes None", lambda x: x.add_input_bytes(None), TypeError),
     ("bytes a list", lambda x: x.add_input_bytes([60, 65]), TypeError),
@@ -95,3 +102,17 @@ def test_int_like_arguments_convert():
     assert xml.find_node("*A", end=2**31 - 1) == 1
     with pytest.raises(pelmxml.OverflowError, match="match count below -32768"):
         xml.find_node("*A", nth=-32768)
+
+
+# A str is held in one, two or four bytes a character, depending on its widest one; each reaches
+# the component as its UTF-16 units, a subclass of str too.
+@pytest.mark.parametrize("text", ["plain", "caf\u00e9 \u00bd", "\u20ac \ufffd x",
+                                  "\U0001D11E \u20ac", Text("caf\u00e9"), ""])
+def test_str_of_every_width_arrives_whole(text):
+    xml = pelmxml.PELMXML()
+    xml.set_keyword_value("A.k", text)
+    xml.build("", ["<A [k=]>" + text])
+    assert xml.message_line(2) == f'<A k="{text}">{text}\r\n'
+    xml.add_input(f'<A k="{text}"/>')
+    xml.parse()
+    assert xml.find_node("A", "k", text) == 1
