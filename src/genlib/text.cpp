@@ -100,17 +100,7 @@ std::size_t EncodeUtf8(std::u16string_view text, char* out) noexcept {
     } else if (code >= 0xD800 && code <= 0xDFFF) {
       code = 0xFFFD;
     }
-    if (code < 0x800) {
-      out[o++] = static_cast<char>(0xC0 | (code >> 6));
-    } else if (code < 0x10000) {
-      out[o++] = static_cast<char>(0xE0 | (code >> 12));
-      out[o++] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    } else {
-      out[o++] = static_cast<char>(0xF0 | (code >> 18));
-      out[o++] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-      out[o++] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    }
-    out[o++] = static_cast<char>(0x80 | (code & 0x3F));
+    o = static_cast<std::size_t>(PutUtf8(out + o, code) - out);
   }
   return o;
 }

@@ -25,6 +25,28 @@ bool DecodeUtf8Narrow(const unsigned char* bytes, std::size_t size, unsigned cha
 // malformed UTF-8 then names the argument too.
 std::u16string FromUtf8Argument(std::string_view utf8, const char* name);
 
+// Writes one code point as UTF-8 to out, which has room for its bytes, and returns the place
+// after them.
+inline char* PutUtf8(char* out, char32_t code) noexcept {
+  const auto put = [&out](char32_t byte) { *out++ = static_cast<char>(byte); };
+  if (code < 0x80) {
+    put(code);
+  } else if (code < 0x800) {
+    put(0xC0 | code >> 6);
+    put(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    put(0xE0 | code >> 12);
+    put(0x80 | (code >> 6 & 0x3F));
+    put(0x80 | (code & 0x3F));
+  } else {
+    put(0xF0 | code >> 18);
+    put(0x80 | (code >> 12 & 0x3F));
+    put(0x80 | (code >> 6 & 0x3F));
+    put(0x80 | (code & 0x3F));
+  }
+  return out;
+}
+
 // Appends the text as UTF-8; an unpaired surrogate becomes U+FFFD.
 void AppendUtf8(std::u16string_view text, std::string& out);
 

@@ -3,10 +3,10 @@
 
 #include <pelmxml/error.hpp>
 
+#include "genlib/simd/kernels.hpp"
 #include "genlib/utf8.hpp"
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
 
 namespace pelm::detail {
@@ -152,26 +152,6 @@ std::optional<Encoding> Named(std::string_view name) noexcept {
   return std::nullopt;
 }
 
-char* PutUtf8(char* out, char32_t c) noexcept {
-  const auto put = [&out](char32_t byte) { *out++ = static_cast<char>(byte); };
-  if (c < 0x80) {
-    put(c);
-  } else if (c < 0x800) {
-    put(0xC0 | c >> 6);
-    put(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    put(0xE0 | c >> 12);
-    put(0x80 | (c >> 6 & 0x3F));
-    put(0x80 | (c & 0x3F));
-  } else {
-    put(0xF0 | c >> 18);
-    put(0x80 | (c >> 12 & 0x3F));
-    put(0x80 | (c >> 6 & 0x3F));
-    put(0x80 | (c & 0x3F));
-  }
-  return out;
-}
-
 }  // namespace
 
 std::string_view EncodingName(Encoding encoding) noexcept {
@@ -261,13 +241,11 @@ std::size_t AppendAsUtf8(std::string_view text, Encoding encoding, bool last, st
     if (bad == kWellFormed && last && i + 1 == size) bad = i;
   } else {
     for (; i < size; ++i) {
-      // ASCII is the same in UTF-8: copied eight bytes at a time while there is no other.
-      std::uint64_t eight = 0;
-      for (; size - i >= 8; i += 8, put += 8) {
-        std::memcpy(&eight, bytes + i, 8);
-        if ((eight & 0x8080808080808080) != 0) break;
-        std::memcpy(put, &eight, 8);
-      }
+      // ASCII is the same in UTF-8; the room left holds what the copy may write past the run.
+      const std::size_t run =
+          simd::CopyAscii(bytes + i, size - i, reinterpret_cast<unsigned char*>(put));
+      i += run;
+      put += run;
       if (i == size) break;
       char32_t c = bytes[i];
       if (c >= 0x80 && encoding == Encoding::Ascii) break;
