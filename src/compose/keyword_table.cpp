@@ -4,16 +4,16 @@
 #include "genlib/checked.hpp"
 #include "genlib/simd/kernels.hpp"
 
+#include <atomic>
 #include <cstring>
 
 namespace pelm::detail {
-
-void KeywordTable::Clear() noexcept {
-  slots_ = {};
-  buckets_ = {};
-}
-
 namespace {
+
+std::uint64_t NewGeneration() noexcept {
+  static std::atomic<std::uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 std::uint64_t Word(const char16_t* units) noexcept {
   std::uint64_t word;
@@ -27,6 +27,14 @@ bool SameKey(std::u16string_view key, std::u16string_view head, std::u16string_v
 }
 
 }  // namespace
+
+KeywordTable::KeywordTable() noexcept : generation_(NewGeneration()) {}
+
+void KeywordTable::Clear() noexcept {
+  slots_ = {};
+  buckets_ = {};
+  generation_ = NewGeneration();
+}
 
 std::uint32_t KeywordTable::HashKey(std::u16string_view key) noexcept {
   std::uint64_t hash = 0x9E3779B97F4A7C15u ^ key.size();
@@ -121,6 +129,7 @@ void KeywordTable::Store(std::u16string_view cKeyWord, std::u16string_view cKeyV
     slots_.push_back({{String(cKeyWord), String(cKeyValue), 1}, 0});
     bucket = {hash, static_cast<std::int32_t>(slots_.size() - 1), slots_.back().entry.key};
     if (slots_.data() != before) RepointKeys();
+    generation_ = NewGeneration();
   }
 }
 

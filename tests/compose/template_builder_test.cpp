@@ -22,10 +22,11 @@ struct Tables {
   OutputStore output;
   testing::FixedClock clock;
   UnfilledLog unfilled;
+  BuildMemory memory;
 
   void Build(std::u16string_view action, const StringArray& templ,
              const Variant& retain = Variant::Missing()) {
-    detail::Build(action, templ, retain, keywords, output, clock, unfilled);
+    detail::Build(action, templ, retain, keywords, output, clock, unfilled, memory);
   }
   std::vector<String> Lines() const {
     std::vector<String> lines;
