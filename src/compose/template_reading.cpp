@@ -2,17 +2,22 @@
 
 #include <pelmxml/template_line.hpp>
 
-#include "genlib/char_search.hpp"
 #include "genlib/checked.hpp"
 #include "genlib/simd/kernels.hpp"
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 namespace pelm::detail {
 namespace {
 
 constexpr std::size_t kNotFound = std::u16string_view::npos;
+
+// Template lines are long enough for the C library's vector compare to pay for its call.
+bool SameLine(std::u16string_view a, std::u16string_view b) noexcept {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+}
 
 // The index of the first ch in line from index from on, or kNotFound.
 std::size_t Find(std::u16string_view line, char16_t ch, std::size_t from = 0) {
@@ -102,7 +107,7 @@ class LineReader {
 }  // namespace
 
 bool TemplateReading::StartsWith(std::u16string_view line) const noexcept {
-  return !lines_.empty() && SameUnits(Text(0), line);
+  return !lines_.empty() && SameLine(Text(0), line);
 }
 
 void TemplateReading::Clear() noexcept { Forget(0); }
@@ -124,7 +129,7 @@ const ReadLine& TemplateReading::Read(std::int32_t index, std::u16string_view li
   const std::size_t at = static_cast<std::size_t>(index - 1);
   if (at < lines_.size()) {
     ReadLine& read = lines_[at];
-    if (!read.failure && SameUnits(Text(at), line)) {
+    if (!read.failure && SameLine(Text(at), line)) {
       if (read.generation != keywords.Generation()) Locate(read, keywords);
       return read;
     }
@@ -157,7 +162,7 @@ void TemplateReading::ReadAnew(std::int32_t index, std::u16string_view line,
   // A body template often repeats one line for every item: a line equal to the one before names
   // the same element (it either names its own or keeps the one it kept before), and forms the
   // same keys.
-  if (!lines_.empty() && !lines_.back().failure && SameUnits(Text(lines_.size() - 1), line)) {
+  if (!lines_.empty() && !lines_.back().failure && SameLine(Text(lines_.size() - 1), line)) {
     const ReadLine& before = lines_.back();
     read.marker = before.marker;
     read.rest = before.rest;
