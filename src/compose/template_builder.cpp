@@ -145,9 +145,7 @@ void Build(std::u16string_view cAction, const StringArray& Template, const Varia
     output.ClearOutput();
     output.AddOutputLine(Section::Header, DeclarationLine());
   }
-  const Variant stamp =
-      GenLib::ZonedTimeStamp(start, u"yyyy-mm-ddThh:mm:ss", u"hh:mm", clock.TimeZone());
-  keywords.SetKeywordValue(kTimeStampKey, ToText(stamp));
+  keywords.SetKeywordValue(kTimeStampKey, memory.TimeStamp(start, clock.TimeZone()));
   Section section = cAction == u"BODY" ? Section::Body : Section::Header;
 
   TemplateReading* reading = nullptr;  // chosen by line 1, once that is read
