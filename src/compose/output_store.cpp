@@ -17,18 +17,23 @@ void OutputStore::AddOutputLine(std::u16string_view cSection, std::u16string_vie
   }
 }
 
-// The end is noted first, so that a failed append leaves no line behind.
 void OutputStore::AddOutputLine(Section section, std::u16string_view cLine) {
+  String& text = TextOf(section);
+  const std::size_t start = text.size();
+  text.append(cLine);
+  try {
+    EndLine(section);
+  } catch (...) {
+    text.resize(start);
+    throw;
+  }
+}
+
+void OutputStore::EndLine(Section section) {
   Lines& lines = Of(section);
   std::int32_t count = Count(section);
   Increment(count, "output section is full");
-  lines.ends.push_back(lines.text.size() + cLine.size());
-  try {
-    lines.text.append(cLine);
-  } catch (...) {
-    lines.ends.pop_back();
-    throw;
-  }
+  lines.ends.push_back(lines.text.size());
 }
 
 void OutputStore::ClearOutput() noexcept {

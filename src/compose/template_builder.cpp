@@ -9,7 +9,6 @@
 #include "genlib/utf8.hpp"
 
 #include <exception>
-#include <optional>
 
 namespace pelm {
 
@@ -35,95 +34,95 @@ const String& DeclarationLine() {
   return line;
 }
 
-// The working state that carries over from one template line to the next within a call; the
-// output line is a buffer reused for every line.
+// The working state that carries over from one template line to the next within a call. Each
+// line is written straight onto the end of its section's text.
 class LineExpander {
  public:
-  LineExpander(KeywordTable& keywords, const Variant& bRetainFormat, UnfilledLog& unfilled,
-               const TemplateReading& reading)
-      : keywords_(keywords),
-        bRetainFormat_(bRetainFormat),
-        unfilled_(unfilled),
-        reading_(reading) {}
+  LineExpander(KeywordTable& keywords, const Variant& bRetainFormat, UnfilledLog& unfilled)
+      : keywords_(keywords), bRetainFormat_(bRetainFormat), unfilled_(unfilled) {}
 
-  // The finished line, with its terminator, for the template line `index` as `read`, which is
-  // no section marker; the view holds until the next line.
-  std::u16string_view Expand(const ReadLine& read, std::u16string_view line, Int32 index) {
-    out_.clear();
+  // Appends to `out` the finished line, with its terminator, for the template line `index` as
+  // `read` in `reading`, which is no section marker. A failure leaves what it appended for the
+  // caller to take back.
+  void Expand(const TemplateReading& reading, const ReadLine& read, std::u16string_view line,
+              Int32 index, String& out) {
+    const std::size_t start = out.size();
     for (std::size_t at = read.first; at < read.first + read.count; ++at) {
-      const ReadPlaceholder& p = reading_.Placeholder(at);
-      out_.append(line.substr(p.literal, p.open - p.literal));
+      const ReadPlaceholder& p = reading.Placeholder(at);
+      out.append(line.substr(p.literal, p.open - p.literal));
       const std::u16string_view text = line.substr(p.open + 1, p.close - p.open - 1);
       try {
-        Place(text, keywords_.TakeValue(p.located));
+        Place(text, keywords_.TakeValue(p.located), out, start);
       } catch (Error& e) {
-        e.ForKey(ToUtf8(reading_.Key(read, text)));
+        e.ForKey(ToUtf8(reading.Key(read, text)));
         e.AtTemplate(index, static_cast<Int32>(p.open + 1));
         throw;
       }
     }
     if (read.failure) std::rethrow_exception(read.failure);
-    out_.append(line.substr(read.rest));
-    std::size_t first = 0;
+    out.append(line.substr(read.rest));
     if (!RetainFormat()) {
-      first = out_.find_first_not_of(u' ');
-      if (first == std::u16string_view::npos) first = out_.size();
+      std::size_t first = out.find_first_not_of(u' ', start);
+      if (first == std::u16string_view::npos) first = out.size();
+      out.erase(start, first - start);
     }
-    out_.append(u"\r\n");
-    return std::u16string_view(out_).substr(first);
+    out.append(u"\r\n");
   }
 
   // Notes the placeholders of the line just expanded whose keys are not set. A key
   // that is set hands out the marker only when the caller stored it, to drop an attribute on
   // purpose.
-  void NoteMissing(const ReadLine& read, std::u16string_view line, Int32 index) {
+  void NoteMissing(const TemplateReading& reading, const ReadLine& read, std::u16string_view line,
+                   Int32 index) {
     if (read.missing == 0) return;
     for (std::size_t at = read.first; at < read.first + read.count; ++at) {
-      const ReadPlaceholder& p = reading_.Placeholder(at);
+      const ReadPlaceholder& p = reading.Placeholder(at);
       if (p.located != KeywordTable::kAbsent) continue;
       const std::u16string_view text = line.substr(p.open + 1, p.close - p.open - 1);
-      unfilled_.Add(index, static_cast<Int32>(p.open + 1), reading_.Key(read, text),
+      unfilled_.Add(index, static_cast<Int32>(p.open + 1), reading.Key(read, text),
                     TemplateReading::IsAttribute(text));
     }
   }
 
  private:
-  void Place(std::u16string_view text, std::u16string_view value) {
+  // The line being made starts at `start` in `out`.
+  static void Place(std::u16string_view text, std::u16string_view value, String& out,
+                    std::size_t start) {
     if (!TemplateReading::IsAttribute(text)) {
-      AppendEncodedEntities(out_, value);
+      AppendEncodedEntities(out, value);
       return;
     }
     // Encoding leaves the marker as it is and turns any other value into something else.
     if (value == kRemoveMarker) {
-      if (out_.empty()) {
+      if (out.size() == start) {
         throw Error(ErrorKind::InvalidArgument, "no character before a removed attribute");
       }
-      out_.pop_back();
+      out.pop_back();
       return;
     }
-    out_.append(TemplateReading::Name(text)).append(u"=\"");
-    AppendEncodedEntities(out_, value);
-    out_.push_back(u'"');
+    out.append(TemplateReading::Name(text)).append(u"=\"");
+    AppendEncodedEntities(out, value);
+    out.push_back(u'"');
   }
 
   bool RetainFormat() {
-    if (!retainFormat_) {
+    if (!retainFormatRead_) {
       try {
         retainFormat_ = !bRetainFormat_.IsMissing() && ToTruth(bRetainFormat_);
       } catch (Error& e) {
         e.ForArgument("bRetainFormat");
         throw;
       }
+      retainFormatRead_ = true;
     }
-    return *retainFormat_;
+    return retainFormat_;
   }
 
   KeywordTable& keywords_;
   const Variant& bRetainFormat_;
   UnfilledLog& unfilled_;
-  const TemplateReading& reading_;
-  std::optional<bool> retainFormat_;  // read at the first line that gets that far
-  String out_;
+  bool retainFormatRead_ = false;  // at the first line that gets that far
+  bool retainFormat_ = false;
 };
 
 }  // namespace
@@ -149,27 +148,26 @@ void Build(std::u16string_view cAction, const StringArray& Template, const Varia
   Section section = cAction == u"BODY" ? Section::Body : Section::Header;
 
   TemplateReading* reading = nullptr;  // chosen by line 1, once that is read
-  std::optional<LineExpander> expander;
+  LineExpander expander(keywords, bRetainFormat, unfilled);
   for (Int32 index = 1; index <= upperBound; Increment(index)) {
     try {
       const String& line = Template.At(index);
-      if (index == 1) {
-        reading = &memory.ReadingFor(line);
-        expander.emplace(keywords, bRetainFormat, unfilled, *reading);
-      }
+      if (index == 1) reading = &memory.ReadingFor(line);
       const ReadLine& read = reading->Read(index, line, keywords);
       if (read.marker) {
         section = Section::Footer;
         continue;
       }
-      const std::u16string_view finished = expander->Expand(read, line, index);
-      // Noted before the line is stored, so that a failure leaves the note and the line, or
-      // neither.
+      // A failure leaves neither the line nor the note of its placeholders without keys.
+      String& text = output.TextOf(section);
+      const std::size_t start = text.size();
       const std::size_t noted = unfilled.Placeholders().size();
-      expander->NoteMissing(read, line, index);
       try {
-        output.AddOutputLine(section, finished);
+        expander.Expand(*reading, read, line, index, text);
+        expander.NoteMissing(*reading, read, line, index);
+        output.EndLine(section);
       } catch (...) {
+        text.resize(start);
         unfilled.KeepFirst(noted);
         throw;
       }
