@@ -8,7 +8,9 @@
 #include "genlib/letter_case.hpp"
 #include "genlib/utf8.hpp"
 
+#include <algorithm>
 #include <exception>
+#include <vector>
 
 namespace pelm {
 
@@ -46,13 +48,13 @@ class LineExpander {
   // caller to take back.
   void Expand(const TemplateReading& reading, const ReadLine& read, std::u16string_view line,
               Int32 index, String& out) {
-    const std::size_t start = out.size();
+    Making making{out, out.size(), 0, DropsLeadingSpaces()};
     for (std::size_t at = read.first; at < read.first + read.count; ++at) {
       const ReadPlaceholder& p = reading.Placeholder(at);
-      out.append(line.substr(p.literal, p.open - p.literal));
+      making.Literal(line.substr(p.literal, p.open - p.literal));
       const std::u16string_view text = line.substr(p.open + 1, p.close - p.open - 1);
       try {
-        Place(text, keywords_.TakeValue(p.located), out, start);
+        Place(text, keywords_.TakeValue(p.located), making);
       } catch (Error& e) {
         e.ForKey(ToUtf8(reading.Key(read, text)));
         e.AtTemplate(index, static_cast<Int32>(p.open + 1));
@@ -60,49 +62,92 @@ class LineExpander {
       }
     }
     if (read.failure) std::rethrow_exception(read.failure);
-    out.append(line.substr(read.rest));
+    making.Literal(line.substr(read.rest));
     if (!RetainFormat()) {
-      std::size_t first = out.find_first_not_of(u' ', start);
+      // What a value brought to the start of the line.
+      std::size_t first = out.find_first_not_of(u' ', making.start);
       if (first == std::u16string_view::npos) first = out.size();
-      out.erase(start, first - start);
+      out.erase(making.start, first - making.start);
     }
     out.append(u"\r\n");
   }
 
-  // Notes the placeholders of the line just expanded whose keys are not set. A key
-  // that is set hands out the marker only when the caller stored it, to drop an attribute on
-  // purpose.
+  // Notes the placeholders of the line just expanded whose keys are not set. A key that is set
+  // hands out the marker only when the caller stored it, to drop an attribute on purpose. A body
+  // template often repeats one line for every item: a line like the one before it notes the
+  // keys that line noted.
   void NoteMissing(const TemplateReading& reading, const ReadLine& read, std::u16string_view line,
                    Int32 index) {
     if (read.missing == 0) return;
-    for (std::size_t at = read.first; at < read.first + read.count; ++at) {
-      const ReadPlaceholder& p = reading.Placeholder(at);
-      if (p.located != KeywordTable::kAbsent) continue;
-      const std::u16string_view text = line.substr(p.open + 1, p.close - p.open - 1);
-      unfilled_.Add(index, static_cast<Int32>(p.open + 1), reading.Key(read, text),
-                    TemplateReading::IsAttribute(text));
+    if (!read.repeats || notedFor_ != index - 1) {
+      notedFor_ = 0;
+      noted_.clear();
+      for (std::size_t at = read.first; at < read.first + read.count; ++at) {
+        const ReadPlaceholder& p = reading.Placeholder(at);
+        if (p.located != KeywordTable::kAbsent) continue;
+        const std::u16string_view text = line.substr(p.open + 1, p.close - p.open - 1);
+        noted_.push_back({static_cast<Int32>(p.open + 1), unfilled_.AddKey(reading.Key(read, text)),
+                          TemplateReading::IsAttribute(text)});
+      }
     }
+    unfilled_.AddLine(index, noted_);
+    notedFor_ = index;
   }
 
  private:
-  // The line being made starts at `start` in `out`.
-  static void Place(std::u16string_view text, std::u16string_view value, String& out,
-                    std::size_t start) {
+  // A line made on the end of `out`, from `start` on. While nothing is written yet, the leading
+  // spaces of literal text that are to be dropped are counted rather than written: writing them
+  // and moving the line over them cost a second copy of every indented line. The line as the
+  // rules make it is `unwritten` spaces, then what `out` holds from `start` on.
+  struct Making {
+    String& out;
+    std::size_t start;
+    std::size_t unwritten;
+    bool dropping;
+
+    void Literal(std::u16string_view text) {
+      if (dropping && out.size() == start) {
+        const std::size_t first = std::min(text.find_first_not_of(u' '), text.size());
+        unwritten += first;
+        text.remove_prefix(first);
+      }
+      out.append(text);
+    }
+    // Removes the last character of the line.
+    void DropLast() {
+      if (out.size() > start) {
+        out.pop_back();
+      } else if (unwritten > 0) {
+        --unwritten;
+      } else {
+        throw Error(ErrorKind::InvalidArgument, "no character before a removed attribute");
+      }
+    }
+  };
+
+  static void Place(std::u16string_view text, std::u16string_view value, Making& making) {
     if (!TemplateReading::IsAttribute(text)) {
-      AppendEncodedEntities(out, value);
+      AppendEncodedEntities(making.out, value);
       return;
     }
     // Encoding leaves the marker as it is and turns any other value into something else.
     if (value == kRemoveMarker) {
-      if (out.size() == start) {
-        throw Error(ErrorKind::InvalidArgument, "no character before a removed attribute");
-      }
-      out.pop_back();
+      making.DropLast();
       return;
     }
-    out.append(TemplateReading::Name(text)).append(u"=\"");
-    AppendEncodedEntities(out, value);
-    out.push_back(u'"');
+    making.out.append(TemplateReading::Name(text)).append(u"=\"");
+    AppendEncodedEntities(making.out, value);
+    making.out.push_back(u'"');
+  }
+
+  // Whether the lines' leading spaces are dropped, known before a line is made. A value that
+  // cannot be read keeps them here and fails where the first line drops them.
+  bool DropsLeadingSpaces() {
+    try {
+      return !RetainFormat();
+    } catch (const Error&) {
+      return false;
+    }
   }
 
   bool RetainFormat() {
@@ -121,6 +166,8 @@ class LineExpander {
   KeywordTable& keywords_;
   const Variant& bRetainFormat_;
   UnfilledLog& unfilled_;
+  std::vector<UnfilledLog::Placeholder> noted_;  // for the line notedFor_
+  Int32 notedFor_ = 0;
   bool retainFormatRead_ = false;  // at the first line that gets that far
   bool retainFormat_ = false;
 };
@@ -161,7 +208,7 @@ void Build(std::u16string_view cAction, const StringArray& Template, const Varia
       // A failure leaves neither the line nor the note of its placeholders without keys.
       String& text = output.TextOf(section);
       const std::size_t start = text.size();
-      const std::size_t noted = unfilled.Placeholders().size();
+      const std::size_t noted = unfilled.Count();
       try {
         expander.Expand(*reading, read, line, index, text);
         expander.NoteMissing(*reading, read, line, index);

@@ -154,7 +154,7 @@ void TemplateReading::ReadAnew(std::int32_t index, std::u16string_view line,
   const std::size_t start = text_.size();
   const std::size_t first = placeholders_.size();
   text_.append(line);
-  ReadLine read{text_.size(), 0, 0, first, 0, 0, 0, 0, nullptr, false};
+  ReadLine read{text_.size(), 0, 0, first, 0, 0, 0, 0, nullptr, false, false};
   if (!lines_.empty()) {
     read.element = lines_.back().element;
     read.elementSize = lines_.back().elementSize;
@@ -164,6 +164,7 @@ void TemplateReading::ReadAnew(std::int32_t index, std::u16string_view line,
   // same keys.
   if (!lines_.empty() && !lines_.back().failure && SameLine(Text(lines_.size() - 1), line)) {
     const ReadLine& before = lines_.back();
+    read.repeats = true;
     read.marker = before.marker;
     read.rest = before.rest;
     read.missing = before.missing;

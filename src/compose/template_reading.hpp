@@ -32,6 +32,7 @@ struct ReadLine {
   std::uint64_t generation;    // of the keyword table when the keys were located
   std::exception_ptr failure;  // a position past the 16-bit limit, met after the placeholders
   bool marker;
+  bool repeats;  // the line before it has the same text
 };
 
 // The lines 1 to Count() of one template as read. Reading depends on the line's text and on the
