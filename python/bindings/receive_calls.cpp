@@ -4,7 +4,7 @@
 
 #include <array>
 #include <cstdint>
-#include <utility>
+#include <optional>
 
 namespace pelm::python {
 namespace {
@@ -52,11 +52,15 @@ struct Parse {
   }
 };
 
-// find_node and node_value: element, attribute, a text, then nth, begin and end.
+// find_node and node_value: element, attribute, a text, then nth, begin and end, read once the
+// call is under way, into the object's units.
 struct Search {
-  String element;
-  String attribute;
-  String text;
+  explicit Search(Component& component)
+      : element(component.Units(0)), attribute(component.Units(1)), text(component.Units(2)) {}
+
+  String& element;
+  String& attribute;
+  String& text;
   std::int16_t nth = 1;
   std::int32_t begin = 0;
   std::int32_t end = 0;
@@ -77,13 +81,14 @@ struct FindNode {
   static constexpr std::size_t kPositional = 3;
   static py::object Run(PyObject* self, const Arguments<6>& arguments) {
     Component* component = Initialised(self);
-    Search search;
-    if (component == nullptr || !search.Load(arguments, false)) return {};
-    const std::int32_t node = component->Call([&](PELMXML& x) {
-      return x.GetNodePointer(search.begin, search.end, search.nth, search.element,
-                              search.attribute, Variant(std::move(search.text)));
+    if (component == nullptr) return {};
+    const std::optional<std::int32_t> node = component->Call([&](PELMXML& x) {
+      Search search(*component);
+      if (!search.Load(arguments, false)) return std::optional<std::int32_t>();
+      return std::optional(x.GetNodePointer(search.begin, search.end, search.nth, search.element,
+                                            search.attribute, Variant(search.text)));
     });
-    return py::int_(node);
+    return node ? py::int_(*node) : py::object();
   }
 };
 
@@ -94,13 +99,14 @@ struct NodeValue {
   static constexpr std::size_t kPositional = 3;
   static py::object Run(PyObject* self, const Arguments<6>& arguments) {
     Component* component = Initialised(self);
-    Search search;
-    if (component == nullptr || !search.Load(arguments, true)) return {};
-    const String value = component->Call([&](PELMXML& x) {
-      return x.NodeValue(search.begin, search.end, search.nth, search.element, search.attribute,
-                         Variant(std::move(search.text)));
+    if (component == nullptr) return {};
+    const std::optional<String> value = component->Call([&](PELMXML& x) {
+      Search search(*component);
+      if (!search.Load(arguments, true)) return std::optional<String>();
+      return std::optional(x.NodeValue(search.begin, search.end, search.nth, search.element,
+                                       search.attribute, Variant(search.text)));
     });
-    return Text(value);
+    return value ? Text(*value) : py::object();
   }
 };
 
