@@ -102,17 +102,21 @@ class FirstValueSink {
  public:
   FirstValueSink(std::u16string_view pattern, String& value, bool mayStop)
       : pattern_(pattern), value_(value), mayStop_(mayStop) {}
+  // A value that does not close within the tag stays empty, as in the table.
   void Add(std::u16string_view name) {
     AttributeTable::CountAttribute(count_);
     taking_ = !found_ && NameMatches(name, pattern_);
+    if (taking_) {
+      value_.clear();
+      found_ = true;
+    }
   }
   bool WantsValue() const noexcept { return taking_; }
   void SetValue(std::u16string_view value) {
     value_.assign(value);
-    found_ = true;
     taking_ = false;
   }
-  bool Done() const noexcept { return found_ && mayStop_; }
+  bool Done() const noexcept { return found_ && !taking_ && mayStop_; }
   bool Found() const noexcept { return found_; }
 
  private:
