@@ -326,4 +326,31 @@ bool FirstAttributeValue(std::int32_t nNode, const NodeTable& nodes, const Input
   return sink.Found();
 }
 
+void DeferAttributes(std::int32_t nNode, const NodeTable& nodes, const InputLines& lines,
+                     AttributeTable& table) {
+  if (CannotFail(nodes.Slot(nNode), lines)) {
+    table.Defer(nNode, nodes.Generation(), lines.Generation());
+  } else {
+    GetAttributes(nNode, nodes, lines, table);
+  }
+}
+
+bool DeferredFirstValue(std::int32_t nNode, const NodeTable& nodes, const InputLines& lines,
+                        std::u16string_view pattern, AttributeTable& table, String& value) {
+  bool found = false;
+  try {
+    found = FirstAttributeValue(nNode, nodes, lines, pattern, value);
+  } catch (const Error&) {
+    // The load fails the same way, and leaves the entries read up to there.
+    GetAttributes(nNode, nodes, lines, table);
+    throw;
+  }
+  table.Defer(nNode, nodes.Generation(), lines.Generation());
+  return found;
+}
+
+void LoadDeferred(const NodeTable& nodes, const InputLines& lines, AttributeTable& table) {
+  if (table.Deferred() >= 0) GetAttributes(table.Deferred(), nodes, lines, table);
+}
+
 }  // namespace pelm::detail
