@@ -1,6 +1,7 @@
 #include "receive_calls.hpp"
 
 #include "fast_method.hpp"
+#include "nodes.hpp"
 
 #include <array>
 #include <cstdint>
@@ -24,6 +25,23 @@ struct ClearInput {
     if (component == nullptr) return {};
     component->Call([](PELMXML& x) { x.ClearInput(); });
     return py::none();
+  }
+};
+
+struct AddInput {
+  static constexpr const char* kName = "add_input";
+  static constexpr std::array<const char*, 1> kParameters{"line"};
+  static constexpr std::size_t kPositional = 1;
+  static py::object Run(PyObject* self, const Arguments<1>& arguments) {
+    Component* component = Initialised(self);
+    if (component == nullptr) return {};
+    const bool added = component->Call([&](PELMXML& x) {
+      String& line = component->Units(0);
+      if (!LoadText(arguments[0], line)) return false;
+      x.AddInput(line);
+      return true;
+    });
+    return added ? py::none() : py::object();
   }
 };
 
@@ -110,6 +128,11 @@ struct NodeValue {
   }
 };
 
+// The calls on one node, their one argument.
+bool LoadNode(const Arguments<1>& arguments, std::int32_t& node) {
+  return arguments[0] != nullptr && LoadInteger(arguments[0], node);
+}
+
 struct NodeRange {
   static constexpr const char* kName = "node_range";
   static constexpr std::array<const char*, 1> kParameters{"node"};
@@ -117,9 +140,7 @@ struct NodeRange {
   static py::object Run(PyObject* self, const Arguments<1>& arguments) {
     Component* component = Initialised(self);
     std::int32_t node = 0;
-    if (component == nullptr || arguments[0] == nullptr || !LoadInteger(arguments[0], node)) {
-      return {};
-    }
+    if (component == nullptr || !LoadNode(arguments, node)) return {};
     std::int32_t first = 0;
     std::int32_t last = 0;
     component->Call([&](PELMXML& x) { x.GetNodeBegEnd(node, first, last); });
@@ -127,15 +148,54 @@ struct NodeRange {
   }
 };
 
+struct NodeText {
+  static constexpr const char* kName = "node_text";
+  static constexpr std::array<const char*, 1> kParameters{"node"};
+  static constexpr std::size_t kPositional = 1;
+  static py::object Run(PyObject* self, const Arguments<1>& arguments) {
+    Component* component = Initialised(self);
+    std::int32_t node = 0;
+    if (component == nullptr || !LoadNode(arguments, node)) return {};
+    return Text(component->Call([&](PELMXML& x) { return x.NodeText(node); }));
+  }
+};
+
+struct Attributes {
+  static constexpr const char* kName = "attributes";
+  static constexpr std::array<const char*, 1> kParameters{"node"};
+  static constexpr std::size_t kPositional = 1;
+  static py::object Run(PyObject* self, const Arguments<1>& arguments) {
+    Component* component = Initialised(self);
+    std::int32_t node = 0;
+    if (component == nullptr || !LoadNode(arguments, node)) return {};
+    return AttributeDict(component->Call([&](PELMXML& x) { return x.NodeAttributes(node); }));
+  }
+};
+
+struct NodeCount {
+  static constexpr const char* kName = "node_count";
+  static constexpr std::array<const char*, 0> kParameters{};
+  static constexpr std::size_t kPositional = 0;
+  static py::object Run(PyObject* self, const Arguments<0>&) {
+    Component* component = Initialised(self);
+    if (component == nullptr) return {};
+    return py::int_(component->Call([](PELMXML& x) { return x.NodeCount(); }));
+  }
+};
+
 }  // namespace
 
 void SpeedUpReceiveCalls(py::class_<Component>& cls) {
   FastMethod<ClearInput>::Install(cls);
+  FastMethod<AddInput>::Install(cls);
   FastMethod<AddInputBytes>::Install(cls);
   FastMethod<Parse>::Install(cls);
   FastMethod<FindNode>::Install(cls);
   FastMethod<NodeValue>::Install(cls);
   FastMethod<NodeRange>::Install(cls);
+  FastMethod<NodeText>::Install(cls);
+  FastMethod<Attributes>::Install(cls);
+  FastMethod<NodeCount>::Install(cls);
 }
 
 }  // namespace pelm::python
