@@ -5,6 +5,7 @@
 
 #include <pelmxml/component.hpp>
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <stdexcept>
@@ -43,6 +44,10 @@ class Component {
     return operation(xml_);
   }
 
+  // Units for the text arguments of a call in progress, which keep their capacity for the next
+  // call: a lookup's element path is too long to be held without allocating.
+  String& Units(std::size_t slot) { return units_[slot]; }
+
  private:
   class Busy {
    public:
@@ -63,6 +68,7 @@ class Component {
   std::shared_ptr<PythonClock> clock_;  // null for the host's clock
   PELMXML xml_;
   bool busy_ = false;  // read and written only with the GIL held
+  std::array<String, 3> units_;
 };
 
 // A contiguous bytes-like object, held while the GIL is released: the export keeps it alive

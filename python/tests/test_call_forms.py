@@ -5,8 +5,8 @@ import pytest
 
 import pelmxml
 
-MESSAGE = ('<A b="1" c="x&amp;y">\n  <B b="2" c="caf\u00e9"/>\n  <B b="3" c="\u20ac \U0001D11E"/>\n'
-           '</A>\n').encode()
+MESSAGE = ('<A b="1" c="x&amp;y">\u20ac &lt;1&gt;\n  <B b="2" c="caf\u00e9"/>\n'
+           '  <B b="3" c="\u20ac \U0001D11E"/>\n</A>\n').encode()
 
 
 class Text(str):
@@ -23,6 +23,15 @@ class Index:
 
 class Derived(pelmxml.PELMXML):
     pass
+
+
+def by_lines(xml, form):
+    """The node table of the message added line by line, each line in `form`."""
+    xml.clear_input()
+    for line in MESSAGE.decode().split("\n"):
+        xml.add_input(form(line))
+    xml.parse()
+    return list(xml.nodes)
 
 
 def received(cls=pelmxml.PELMXML):
@@ -58,6 +67,10 @@ CASES = [
     ("default beyond the plane", lambda x: x.node_value("*B", "d", "\U0001D11E"),
      [lambda x: x.node_value("*B", "d", default=Text("\U0001D11E"))]),
     ("range", lambda x: x.node_range(1), [lambda x: x.node_range(node=Index(1))]),
+    ("text", lambda x: x.node_text(1), [lambda x: x.node_text(node=Index(1))]),
+    ("attributes", lambda x: x.attributes(3), [lambda x: x.attributes(node=True + 2)]),
+    ("count", lambda x: x.node_count(), [lambda x: len(x.nodes)]),
+    ("lines", lambda x: by_lines(x, str), [lambda x: by_lines(x, Text)]),
     ("range of a leaf", lambda x: x.node_range(3), [lambda x: x.node_range(True + 2)]),
 ]
 
@@ -77,6 +90,10 @@ def test_answers_are_those_of_the_message():
     xml = received()
     assert [xml.find_node("*B", nth=n) for n in (1, 2, 3)] == [2, 3, 0]
     assert xml.node_range(1) == (1, 3)
+    assert xml.node_text(1) == "\u20ac <1>\n  \n  \n"
+    assert xml.attributes(3) == {"b": "3", "c": "\u20ac \U0001D11E"}
+    assert by_lines(xml, str)[2].attributes == {"b": "3", "c": "\u20ac \U0001D11E"}
+    assert xml.node_count() == 3
     assert xml.node_value("A", "c") == "x&y"
     assert xml.node_value("*B", "c") == "caf\u00e9"
     assert xml.node_value("*B", "c", nth=2) == "\u20ac \U0001D11E"
@@ -97,6 +114,8 @@ ERRORS = [
     ("nth at the bottom", lambda x, i: x.find_node("*B", nth=i(-32768)), pelmxml.OverflowError),
     ("nth too large", lambda x, i: x.find_node("*B", nth=i(32768)), OverflowError),
     ("node too large", lambda x, i: x.node_range(i(2**31)), OverflowError),
+    ("text of a node past the table", lambda x, i: x.node_text(i(9)), pelmxml.IndexError),
+    ("attributes of a node past the table", lambda x, i: x.attributes(i(9)), pelmxml.IndexError),
 ]
 
 
@@ -125,9 +144,14 @@ def test_every_form_raises_the_same_error(call, expected):
     lambda x: x.node_value("*B", "b", count=1),
     lambda x: x.node_range(),
     lambda x: x.node_range(1, 2),
+    lambda x: x.add_input(line="<A/>", data="<A/>"),
+    lambda x: x.node_text(),
+    lambda x: x.attributes(1, 2),
+    lambda x: x.node_count(1),
 ], ids=["clear_input(1)", "parse(all=)", "add_input_bytes()", "add_input_bytes of two",
         "find_node()", "element twice", "four positional", "node_value without attribute",
-        "unknown keyword", "node_range()", "node_range of two"])
+        "unknown keyword", "node_range()", "node_range of two", "add_input(data=)", "node_text()",
+        "attributes of two", "node_count(1)"])
 def test_a_call_that_does_not_fit_the_signature_raises_type_error(call):
     xml = received()
     with pytest.raises(TypeError, match="incompatible function arguments"):

@@ -79,7 +79,7 @@ std::optional<std::int32_t> ValueIndex::Search(QueryContext& context, const Path
     stop = at[skip].node;
     context.nodes.Prefetch(at[skip].node);
     if (const auto* tag = static_cast<const char*>(at[skip].tag)) {
-      // A start tag with its attributes takes a cache line or two.
+      // A start tag with its attributes takes a cache line or two; a client reads the node found.
       __builtin_prefetch(tag);
       __builtin_prefetch(tag + 64);
     }
@@ -96,14 +96,14 @@ std::optional<std::int32_t> ValueIndex::Search(QueryContext& context, const Path
   }
   if (stop >= 0) {
     const auto node = static_cast<std::int32_t>(stop);
-    GetAttributes(node, context.nodes, context.lines, context.attributes);
+    DeferAttributes(node, context.nodes, context.lines, context.attributes);
     if (nCount == -32768) ThrowOverflow("match count below -32768");
     return node;
   }
   // Nothing found: the table holds the last candidate of the range.
   const auto after = std::upper_bound(index->candidates.begin(), index->candidates.end(), end);
   if (after != index->candidates.begin() && after[-1] >= first) {
-    GetAttributes(after[-1], context.nodes, context.lines, context.attributes);
+    DeferAttributes(after[-1], context.nodes, context.lines, context.attributes);
   }
   if (last > context.nodes.HighestSlot()) ThrowIndex("node outside the node table");
   return 0;

@@ -19,7 +19,7 @@ namespace pelm::detail {
 // attribute patterns repeats. An index is built from the node table and the input lines as they
 // stand and is dropped when either changes. Every answer is the linear search's: the same node, the
 // same failure at the same node, and the same attribute table left behind, which the answer gets by
-// loading the one node the linear search would have loaded last.
+// deferring the load of the one node the linear search would have loaded last.
 class ValueIndex {
  public:
   // The search result, or nothing when no index serves this search (yet).
@@ -42,7 +42,7 @@ class ValueIndex {
     std::size_t valueOffset;  // in values
     std::size_t valueSize;
     // Where the node's start tag lies in the input lines, which stay as they are while the index
-    // lives: the answer fetches it while the node's record comes in, not after.
+    // lives: the answer fetches it while the node's record comes in, for the read that follows.
     const void* tag;
     std::int32_t node;
   };
