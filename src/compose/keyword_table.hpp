@@ -72,6 +72,8 @@ class KeywordTable {
   std::size_t BucketOf(std::u16string_view head, std::u16string_view tail,
                        std::uint32_t hash) const noexcept;
   void Store(std::u16string_view cKeyWord, std::u16string_view cKeyValue);
+  // The key set again: its new value, handed out from the first piece.
+  static void Reset(Slot& slot, std::u16string_view cKeyValue);
   void Grow();
   // After the slots moved: a short key lives inside its string, and moved with it.
   void RepointKeys() noexcept;
@@ -83,6 +85,7 @@ class KeywordTable {
   std::vector<Slot> slots_;
   std::vector<Bucket> buckets_;  // a power of two in size, at most half full
   std::uint64_t generation_;
+  std::size_t lastSet_ = 0;  // the entry that SetKeywordValue set last
 };
 
 }  // namespace pelm::detail
