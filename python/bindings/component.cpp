@@ -331,12 +331,7 @@ node_text(): a node outside the table, or one whose lines are gone, raises Index
       .def(
           "node",
           [](Component& c, Int32 index) {
-            return c.Call([&](PELMXML& x) {
-              if (index.value < 1 || index.value > x.NodeCount()) {
-                throw py::index_error("node index out of range");
-              }
-              return MakeNode(x, index.value);
-            });
+            return c.Call([&](PELMXML& x) { return MakeNode(x, index.value); });
           },
           py::arg("index"),
           R"doc(The record of node ``index`` (1 to node_count()), the numbering the queries use.

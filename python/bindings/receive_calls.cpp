@@ -172,6 +172,18 @@ struct Attributes {
   }
 };
 
+struct NodeRecord {
+  static constexpr const char* kName = "node";
+  static constexpr std::array<const char*, 1> kParameters{"index"};
+  static constexpr std::size_t kPositional = 1;
+  static py::object Run(PyObject* self, const Arguments<1>& arguments) {
+    Component* component = Initialised(self);
+    std::int32_t index = 0;
+    if (component == nullptr || !LoadNode(arguments, index)) return {};
+    return py::cast(component->Call([&](PELMXML& x) { return MakeNode(x, index); }));
+  }
+};
+
 struct NodeCount {
   static constexpr const char* kName = "node_count";
   static constexpr std::array<const char*, 0> kParameters{};
@@ -195,6 +207,7 @@ void SpeedUpReceiveCalls(py::class_<Component>& cls) {
   FastMethod<NodeRange>::Install(cls);
   FastMethod<NodeText>::Install(cls);
   FastMethod<Attributes>::Install(cls);
+  FastMethod<NodeRecord>::Install(cls);
   FastMethod<NodeCount>::Install(cls);
 }
 
