@@ -3,6 +3,7 @@
 #include "genlib/checked.hpp"
 #include "genlib/simd/kernels.hpp"
 #include "parse/element_text.hpp"
+#include "parse/lookback.hpp"
 #include "parse/short_name_paths.hpp"
 
 #include <algorithm>
@@ -13,7 +14,7 @@
 namespace pelm::detail {
 namespace {
 
-constexpr std::int32_t kNoChar = -1;
+constexpr std::int32_t kNoChar = Lookback::kNoChar;
 constexpr std::u16string_view kCommentPiece = u"*CMT*";
 constexpr ShortName kCommentName = MakeShortName(kCommentPiece);
 
@@ -23,30 +24,6 @@ constexpr ShortName kCommentName = MakeShortName(kCommentPiece);
   Error error(ErrorKind::Overflow, what);
   error.AtInput(j, pos);
   throw error;
-}
-
-constexpr bool IsWhite(std::int32_t c) {
-  // one bit of a word for each of the four, so that the test does not branch
-  constexpr std::uint64_t kWhite = 1ull << u' ' | 1ull << u'\t' | 1ull << u'\r' | 1ull << u'\n';
-  return static_cast<std::uint32_t>(c) <= u' ' && (kWhite >> c & 1) != 0;
-}
-
-// The last character in [first, last) that is not a space, or `otherwise`.
-template <class Ch>
-std::int32_t LastNotSpace(const Ch* first, const Ch* last, std::int32_t otherwise) {
-  while (last != first) {
-    if (*--last != u' ') return *last;
-  }
-  return otherwise;
-}
-
-// The last character in [first, last) that is not white space, or `otherwise`.
-template <class Ch>
-std::int32_t LastNotWhite(const Ch* first, const Ch* last, std::int32_t otherwise) {
-  while (last != first) {
-    if (!IsWhite(*--last)) return *last;
-  }
-  return otherwise;
 }
 
 // The name that begins at `chars`, up to the first character that may end it: a space, ">", "/",
@@ -85,7 +62,7 @@ class Scanner {
 
   void LineEnd() {
     if (state_ == State::Name) OnNameEnd(std::u16string_view(name_));
-    recent_ = recent_ << 16 | u'\n';
+    seen_.TakeLineEnd();
   }
 
   // What a line end is to the element text: character data, CDATA, or nothing.
@@ -116,6 +93,16 @@ class Scanner {
   }
 
   // --- The rules ---
+
+  // A quote opens a value only after "=", with or without white space between.
+  static bool OpensValue(std::int32_t notWhiteBefore) { return notWhiteBefore == u'='; }
+  // A ">" after "?" ends an instruction, in a "<?" tag or an internal subset.
+  bool EndsInstruction() const { return (seen_.Recent() & 0xFFFF) == u'?'; }
+  // A ">" after the closer twice ends its section: "-->" a comment, also in an internal subset,
+  // and "]]>" a CDATA section.
+  static bool EndsSection(std::uint64_t before, char16_t closer) {
+    return (before & 0xFFFFFFFF) == Chars(closer, closer);
+  }
 
   // "<" between tags, at (j, pos); `next` is the character after it on the line.
   [[gnu::always_inline]] void OnLessThan(std::int32_t j, std::int32_t pos, std::int32_t next) {
@@ -148,8 +135,8 @@ class Scanner {
   template <class Name>
   void OnNameGreater(const Name& name, std::int32_t j, std::int32_t pos) {
     if (afterLt_ == u'?') {
-      if ((recent_ & 0xFFFF) != u'?') return;
-    } else if (prev_ == u'/') {
+      if (!EndsInstruction()) return;
+    } else if (seen_.NotSpace() == u'/') {
       if (NameSize(name) != 0 && afterLt_ != u'/') {
         // a name directly followed by "/>" is an element that closes at once
         RecordNode(name, Marker::Closed);
@@ -169,13 +156,13 @@ class Scanner {
 
   // A ">" in a start tag after its name, outside values.
   void OnStartTagGreater(std::int32_t j, std::int32_t pos) {
-    if (prev_ == u'/') PopNode(j, pos);
+    if (seen_.NotSpace() == u'/') PopNode(j, pos);
     state_ = State::Text;
   }
 
   // A quote in a start tag: after "=" and optional white space it opens a value.
   void OnQuote(std::int32_t c) {
-    if (significant_ != u'=') return;
+    if (!OpensValue(seen_.NotWhite())) return;
     quote_ = c;
     state_ = State::Quoted;
   }
@@ -183,8 +170,7 @@ class Scanner {
   // A ">" in a comment or CDATA section, after the characters `before` (the last in the low
   // bits): "-->" and "]]>" end them.
   void OnSectionGreater(std::uint64_t before, std::int32_t j, std::int32_t pos) {
-    const char16_t closer = state_ == State::Comment ? u'-' : u']';
-    if ((before & 0xFFFFFFFF) == Chars(closer, closer)) OnMarkupEnd(j, pos);
+    if (EndsSection(before, state_ == State::Comment ? u'-' : u']')) OnMarkupEnd(j, pos);
   }
 
   // Characters between tags, all of them text, and whether a tag follows them on the line.
@@ -211,7 +197,7 @@ class Scanner {
 
   // A character after "<!": "<!--" opens a comment, "<![CDATA[" a CDATA section, and anything
   // else a declaration, whose internal subset is open if it began with "<![".
-  // True when the characters so far, this one included, may not end the section.
+  // True when the opener is complete: it is no part of the closer, so Step does not take it.
   bool OnMarkupOpener(std::int32_t c, std::int32_t j, std::int32_t pos) {
     static constexpr std::u16string_view kComment = u"!--";
     static constexpr std::u16string_view kCData = u"![CDATA[";
@@ -222,8 +208,8 @@ class Scanner {
       if (k == 1) recentOpener_ = static_cast<char16_t>(c);
       opened_ = static_cast<std::uint8_t>(k + 1);
       if (k + 1 == opener.size() && k >= 2) {
-        state_ = cdata ? State::CData : State::Comment;
-        return true;  // the opener does not close
+        OnSectionOpener(cdata ? State::CData : State::Comment);
+        return true;
       }
       return false;
     }
@@ -235,14 +221,20 @@ class Scanner {
     return OnDeclarationChar(c, j, pos);
   }
 
+  // "<!--" or "<![CDATA[" read whole: "<!-->" closes nothing.
+  void OnSectionOpener(State section) {
+    state_ = section;
+    seen_.ForgetRecent();
+  }
+
   // A declaration ends at the first ">" outside quotes and outside its internal subset; a
   // comment or an instruction inside the subset may hold either.
   // True as OnMarkupOpener.
   bool OnDeclarationChar(std::int32_t c, std::int32_t j, std::int32_t pos) {
     if (inSubsetComment_) {
-      if (c == u'>' && (recent_ & 0xFFFFFFFF) == Chars(u'-', u'-')) inSubsetComment_ = false;
+      if (c == u'>' && EndsSection(seen_.Recent(), u'-')) inSubsetComment_ = false;
     } else if (inSubsetInstruction_) {
-      if (c == u'>' && (recent_ & 0xFFFF) == u'?') inSubsetInstruction_ = false;
+      if (c == u'>' && EndsInstruction()) inSubsetInstruction_ = false;
     } else if (quote_ != 0) {
       if (c == quote_) quote_ = 0;
     } else if (c == u'"' || c == u'\'') {
@@ -250,10 +242,11 @@ class Scanner {
     } else if (inSubset_) {
       if (c == u']') {
         inSubset_ = false;
-      } else if (c == u'-' && (recent_ & 0xFFFFFFFFFFFF) == Chars(u'<', u'!', u'-')) {
+      } else if (c == u'-' && (seen_.Recent() & 0xFFFFFFFFFFFF) == Chars(u'<', u'!', u'-')) {
         inSubsetComment_ = true;
+        seen_.ForgetRecent();
         return true;
-      } else if (c == u'?' && (recent_ & 0xFFFF) == u'<') {
+      } else if (c == u'?' && (seen_.Recent() & 0xFFFF) == u'<') {
         inSubsetInstruction_ = true;
       }
     } else if (c == u'[') {
@@ -289,28 +282,21 @@ class Scanner {
         if (c == quote_) state_ = State::Tag;
         break;
       case State::Instruction:
-        if (c == u'>' && (recent_ & 0xFFFF) == u'?') OnMarkupEnd(j, pos);
+        if (c == u'>' && EndsInstruction()) OnMarkupEnd(j, pos);
         break;
       case State::MarkupOpen:
       case State::Declaration:
         if (state_ == State::MarkupOpen ? OnMarkupOpener(c, j, pos)
                                         : OnDeclarationChar(c, j, pos)) {
-          recent_ = 0;
           return;
         }
         break;
       case State::Comment:
       case State::CData:
-        if (c == u'>') OnSectionGreater(recent_, j, pos);
+        if (c == u'>') OnSectionGreater(seen_.Recent(), j, pos);
         break;
     }
-    Remember(c);
-  }
-
-  void Remember(std::int32_t c) {
-    if (c != u' ') prev_ = c;
-    if (!IsWhite(c)) significant_ = c;
-    recent_ = recent_ << 16 | static_cast<std::uint16_t>(c);
+    seen_.Take(c);
   }
 
   // --- The node operations ---
@@ -387,7 +373,7 @@ class Scanner {
 
   // The tag whose "<" is at i, left to the general path from the character after it.
   std::size_t ToGeneralPath(std::size_t i) {
-    Remember(u'<');
+    seen_.Take(u'<');
     return i + 1;
   }
 
@@ -442,12 +428,8 @@ class Scanner {
   std::size_t openSize_ = open_.size();  // kept apart so that a push tests one word
   State state_ = State::Text;
   String name_;
-  std::int32_t afterLt_ = kNoChar;      // the character after the "<" on its line
-  std::int32_t prev_ = kNoChar;         // the last character that is not a space
-  std::int32_t significant_ = kNoChar;  // the last character that is not white space
-  // The last four characters, a line end as an LF, the last in the low bits; read only within
-  // the tags that need them, and kept from their "<" on.
-  std::uint64_t recent_ = 0;
+  std::int32_t afterLt_ = kNoChar;  // the character after the "<" on its line
+  Lookback seen_;
   std::int32_t quote_ = 0;     // the quote that ends the value or declaration literal
   std::uint8_t opened_ = 0;    // characters of "!--" or "![CDATA[" met
   char16_t recentOpener_ = 0;  // "-" or "[", the opener's second character
@@ -494,10 +476,7 @@ std::size_t Scanner::TakeTag(const Ch* s, std::size_t n, std::size_t i, std::int
   OnLessThan(j, Position(i), next);
   if (next == u'!') {
     if (i + 3 < n && s[i + 2] == u'-' && s[i + 3] == u'-') {
-      opened_ = 3;
-      recentOpener_ = u'-';
-      state_ = State::Comment;
-      recent_ = 0;
+      OnSectionOpener(State::Comment);
       return SkipMarkupBody(s, n, i + 4, j);
     }
     return ToGeneralPath(i);
@@ -506,7 +485,7 @@ std::size_t Scanner::TakeTag(const Ch* s, std::size_t n, std::size_t i, std::int
     // An end tag: nothing but its ">" counts.
     const Ch* gt = simd::FindInLine(s + i + 2, n - i - 2, static_cast<Ch>(u'>'));
     if (gt == nullptr) return ToGeneralPath(i);
-    prev_ = LastNotSpace(s + i + 1, gt, u'<');
+    seen_.TakeRunAtTagEnd(s + i, gt);
     const auto at = static_cast<std::size_t>(gt - s);
     OnNameGreater(std::u16string_view(), j, Position(at));
     return at + 1;
@@ -517,13 +496,13 @@ std::size_t Scanner::TakeTag(const Ch* s, std::size_t n, std::size_t i, std::int
   if (end >= n) return ToGeneralPath(i);
   const std::int32_t stop = s[end];
   if (stop != u'>' && !IsWhite(stop)) return ToGeneralPath(i);
-  prev_ = significant_ = s[end - 1];
+  seen_.TakeInTag(s[end - 1]);
   if (stop == u'>') {
     OnNameGreater(name, j, Position(end));
     return end + 1;
   }
-  // The white space after the name is not remembered: in a start tag's body only a "/" before
-  // its ">" is looked back for, and nothing there looks further back than the body.
+  // The white space after the name is not taken: nothing in the body looks further back than
+  // the body, but for a "/" or a "=", which the name cannot end in.
   OnNameEnd(name);
   return SkipTagBody(s, n, end + 1, j, i + 1);
 }
@@ -574,14 +553,13 @@ std::size_t Scanner::TakeWholeName(const Ch* s, std::size_t n, std::size_t i, st
   }
   if (end == i || end == limit || s[end] == u'/') return i;
   const std::u16string_view name(buffer, end - i);
-  prev_ = significant_ = s[end - 1];
-  recent_ = recent_ << 16 | static_cast<std::uint16_t>(s[end - 1]);
+  seen_.TakeInTag(s[end - 1]);
   if (s[end] == u'>') {
     OnNameGreater(name, j, Position(end));
     return end + 1;
   }
   OnNameEnd(name);
-  Remember(s[end]);
+  seen_.Take(s[end]);
   return end + 1;
 }
 
@@ -606,8 +584,8 @@ template <class Ch>
         --last;
         if (last > body && last[-1] == u' ') --last;
       }
-      if (last - body >= 2 && last[-1] == u'"' && last[-2] != u'=' && !IsWhite(last[-2])) {
-        prev_ = stop[-1];
+      if (last - body >= 2 && last[-1] == u'"' && !OpensValue(last[-2]) && !IsWhite(last[-2])) {
+        seen_.TakeNotSpaceAtTagEnd(stop[-1]);
         const auto at = static_cast<std::size_t>(stop - s);
         OnStartTagGreater(j, Position(at));
         return at + 1;
@@ -616,13 +594,13 @@ template <class Ch>
     if (stop == nullptr || *stop == u'>') {
       const Ch* end = stop != nullptr ? stop : s + n;
       const Ch* quote = simd::FindLastUnit<u'"'>(s + i, end);
-      if (quote == nullptr || LastNotWhite(s + i, quote, significant_) != u'=') {
-        prev_ = LastNotSpace(s + i, end, prev_);
+      if (quote == nullptr || !OpensValue(seen_.NotWhiteWith(s + i, quote))) {
         if (stop == nullptr) {
           // the line ends in the tag, outside values
-          significant_ = LastNotWhite(s + i, end, significant_);
+          seen_.TakeRunInTag(s + i, end);
           return n;
         }
+        seen_.TakeRunAtTagEnd(s + i, end);
         const auto at = static_cast<std::size_t>(stop - s);
         OnStartTagGreater(j, Position(at));
         return at + 1;
@@ -669,20 +647,19 @@ std::size_t Scanner::PairTagQuotes(const Ch* s, std::size_t n, std::size_t i, st
       const auto k = static_cast<std::size_t>(__builtin_ctzll(events));
       if (k < left) {
         const std::size_t stop = at + k;
-        prev_ = LastNotSpace(s + i, s + stop, prev_);
         if (s[stop] == u'>' && (notPlain >> k & 1) == 0) {
+          seen_.TakeRunAtTagEnd(s + i, s + stop);
           OnStartTagGreater(j, Position(stop));
           return stop + 1;
         }
-        significant_ = LastNotWhite(s + i, s + stop, significant_);
+        seen_.TakeRunInTag(s + i, s + stop);
         // the state before the stop, which a quote that is not plain may change
         EndSkip(k == 0 ? open : values >> (k - 1) & 1);
         return StepThroughTag(s, n, stop, j);
       }
     }
     if (left <= kBlock) {
-      prev_ = LastNotSpace(s + i, s + n, prev_);
-      significant_ = LastNotWhite(s + i, s + n, significant_);
+      seen_.TakeRunInTag(s + i, s + n);
       EndSkip(values >> (left - 1) & 1);
       return n;
     }
@@ -707,16 +684,12 @@ std::size_t Scanner::SkipMarkupBody(const Ch* s, std::size_t n, std::size_t i, s
     if (gt == nullptr) break;
     const auto at = static_cast<std::size_t>(gt - s);
     OnCData(s + from, at + 1 - from);
-    // The two characters before the ">", from this line or carried from the last.
-    std::uint64_t before = recent_;
-    for (std::size_t k = at >= i + 2 ? at - 2 : i; k < at; ++k)
-      before = before << 16 | static_cast<std::uint16_t>(s[k]);
-    OnSectionGreater(before, j, Position(at));
+    OnSectionGreater(seen_.RecentWith(s + i, gt), j, Position(at));
     if (state_ == State::Text) return at + 1;
     from = at + 1;
   }
   OnCData(s + from, n - from);
-  for (std::size_t k = n >= i + 4 ? n - 4 : i; k < n; ++k) Remember(s[k]);
+  seen_.TakeRunInSection(s + i, s + n);
   return n;
 }
 
