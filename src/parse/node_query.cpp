@@ -62,7 +62,7 @@ std::int32_t GetNodePointer(QueryContext& context, std::int32_t nBegNode, std::i
 
   for (std::int64_t i = first; i <= last; ++i) {
     const NodeRecord& node = nodes.Slot(static_cast<std::int32_t>(i));
-    if (!matches(node.path)) continue;
+    if (!matches(node.cPath)) continue;
     GetAttributes(static_cast<std::int32_t>(i), nodes, context.lines, context.attributes);
     if (!cAttribute.empty()) {
       const AttributeEntry* entry = FirstMatch(context.attributes, cAttribute);

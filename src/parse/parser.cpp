@@ -341,7 +341,7 @@ class Scanner {
       return;
     }
     const auto depth = static_cast<std::size_t>(level);
-    const PathId path = extend(depth == 1 ? PathTable::kNone : open_[depth - 1]->path);
+    const PathId path = extend(depth == 1 ? PathTable::kNone : open_[depth - 1]->cPath);
     NodeRecord& node = Push(path, level, marker);
     if (depth >= openSize_) [[unlikely]] {
       open_.resize(depth * 2);
