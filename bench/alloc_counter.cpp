@@ -11,13 +11,18 @@ namespace {
 bool counting = false;
 std::ptrdiff_t current = 0;
 std::ptrdiff_t peak = 0;
+std::size_t allocations = 0;
+std::size_t allocated = 0;
 
 void* Take(std::size_t size) {
   void* block = std::malloc(size == 0 ? 1 : size);
   if (block != nullptr && counting) {
     // The usable size, so that what the allocator rounds up to counts as well.
-    current += static_cast<std::ptrdiff_t>(malloc_usable_size(block));
+    const std::size_t usable = malloc_usable_size(block);
+    current += static_cast<std::ptrdiff_t>(usable);
     if (current > peak) peak = current;
+    ++allocations;
+    allocated += usable;
   }
   return block;
 }
@@ -34,12 +39,18 @@ void Give(void* block) {
 void AllocationCounter::Start() noexcept {
   current = 0;
   peak = 0;
+  allocations = 0;
+  allocated = 0;
   counting = true;
 }
 
 void AllocationCounter::Stop() noexcept { counting = false; }
 
 std::ptrdiff_t AllocationCounter::Peak() noexcept { return peak; }
+
+std::size_t AllocationCounter::Allocations() noexcept { return allocations; }
+
+std::size_t AllocationCounter::AllocatedBytes() noexcept { return allocated; }
 
 void* AllocationCounter::CountedMalloc(std::size_t size) noexcept { return Take(size); }
 

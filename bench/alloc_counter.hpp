@@ -13,6 +13,9 @@ class AllocationCounter {
   static void Stop() noexcept;
   // The largest number of bytes held at once since Start.
   static std::ptrdiff_t Peak() noexcept;
+  // The allocations since Start, and the bytes they took.
+  static std::size_t Allocations() noexcept;
+  static std::size_t AllocatedBytes() noexcept;
 
   static void* CountedMalloc(std::size_t size) noexcept;
   static void CountedFree(void* block) noexcept;

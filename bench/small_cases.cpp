@@ -1,6 +1,7 @@
 #include "small_cases.hpp"
 
 #include "corpus.hpp"
+#include "receive_cycle.hpp"
 
 #include <pelmxml/pelmxml.hpp>
 #include <pugixml.hpp>
@@ -15,39 +16,6 @@
 namespace pelm::bench {
 namespace {
 
-constexpr int kMessages = 16;
-constexpr int kLookups = 5;
-
-// One received message and the Response IDs a client looks up in it, spread over the message.
-struct SmallMessage {
-  std::string utf8;
-  std::array<std::string, kLookups> ids;
-  std::array<Variant, kLookups> idValues;  // the same IDs as the component takes them
-};
-
-std::vector<SmallMessage> MakeMessages(std::size_t bytes) {
-  std::vector<SmallMessage> messages(kMessages);
-  for (int m = 0; m < kMessages; ++m) {
-    GeneratedMessage generated = GenerateMessage(bytes, Layout::Normal, kSmallSeed + m);
-    SmallMessage& message = messages[m];
-    message.utf8 = std::move(generated.utf8);
-    for (int k = 0; k < kLookups; ++k) {
-      const std::int32_t n = 1 + k * (generated.responses - 1) / (kLookups - 1);
-      message.ids[k] = "R" + std::to_string(n);
-      message.idValues[k] = Variant(FromUtf8(message.ids[k]));
-    }
-  }
-  return messages;
-}
-
-const std::vector<SmallMessage>& Messages(std::size_t kilobytes) {
-  static std::vector<std::pair<std::size_t, std::vector<SmallMessage>>> kept;
-  for (const auto& [size, messages] : kept) {
-    if (size == kilobytes) return messages;
-  }
-  return kept.emplace_back(kilobytes, MakeMessages(kilobytes * 1024)).second;
-}
-
 // What one lookup answers: the DeviceStatus of the Response's DeviceInfo and the number of
 // elements inside the Response.
 struct Answer {
@@ -56,26 +24,6 @@ struct Answer {
   bool operator==(const Answer&) const = default;
 };
 using Answers = std::array<Answer, kLookups>;
-
-const String kResponse = u"JMF.Response";
-const String kDeviceInfo = u"JMF.Response.DeviceInfo";
-const String kId = u"ID";
-const String kDeviceStatus = u"DeviceStatus";
-
-// The receive cycle of a client; `take` sees each lookup's status and the Response's range.
-template <class Take>
-void PelmReceive(PELMXML& xml, const SmallMessage& message, Take&& take) {
-  xml.ClearInput();
-  xml.AddInputBytes(message.utf8);
-  xml.Parse();
-  for (int k = 0; k < kLookups; ++k) {
-    const std::int32_t node = xml.GetNodePointer(0, 0, 1, kResponse, kId, message.idValues[k]);
-    std::int32_t begin = 0;
-    std::int32_t end = 0;
-    xml.GetNodeBegEnd(node, begin, end);
-    take(k, xml.NodeValue(begin, end, 1, kDeviceInfo, kDeviceStatus), begin, end);
-  }
-}
 
 template <class Take>
 void PugiReceive(pugi::xml_document& doc, const SmallMessage& message, Take&& take) {

@@ -28,6 +28,7 @@ py::tuple Fields(const Node& node) {
 }  // namespace
 
 Node MakeNode(const PELMXML& xml, std::int32_t index) {
+  if (index < 1 || index > xml.NodeCount()) throw py::index_error("node index out of range");
   Node node{index, xml.Node(index), {}, std::nullopt};
   // The other fields stay readable after clear_input(), as they were before records had
   // attributes.

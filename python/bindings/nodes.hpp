@@ -19,7 +19,7 @@ struct Node {
   std::optional<Error> attributesError;
 };
 
-// The record of node `index` of the object.
+// The record of node `index` of the object; IndexError outside 1 to NodeCount().
 Node MakeNode(const PELMXML& xml, std::int32_t index);
 
 // Attributes as a dict in their order; a name written twice keeps its first value, the one that

@@ -29,6 +29,18 @@ def test_view_follows_the_table_and_records_do_not():
     assert fourth.attributes == {"ID": "R1", "Type": "Status"}
 
 
+def test_iteration_reads_the_table_as_it_stands_at_each_step():
+    xml = parsed(REPLY)
+    seen = []
+    for node in xml.nodes:
+        seen.append(node.path)
+        if node.index == 2:
+            xml.clear_input()
+            xml.add_input("<A><B/><C/></A>")
+            xml.parse()
+    assert seen == ["?xml", "JMF", "A.C"]
+
+
 def test_records_are_immutable_values(reply):
     node = reply.node(5)
     assert node == reply.nodes[4] and hash(node) == hash(reply.nodes[4])

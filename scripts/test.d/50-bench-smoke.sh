@@ -19,5 +19,7 @@ python3 bench/report.py "$out/smoke.json" "$out/small.json" --markdown "$out/smo
   --chart "$out/smoke.svg"
 grep -q 'Parse | normal, 1MB' "$out/smoke.md"
 grep -q 'Receive | normal, 1KB' "$out/smoke.md"
+step "the heap allocations of a receive cycle, object reused and new"
+build/bench/bench/pelmxml_cycle_allocations
 step "growth: hostile shapes at 16 times the size take at most 20 times as long"
 build/bench/bench/pelmxml_growth

@@ -102,17 +102,21 @@ class FirstValueSink {
  public:
   FirstValueSink(std::u16string_view pattern, String& value, bool mayStop)
       : pattern_(pattern), value_(value), mayStop_(mayStop) {}
+  // A value that does not close within the tag stays empty, as in the table.
   void Add(std::u16string_view name) {
     AttributeTable::CountAttribute(count_);
     taking_ = !found_ && NameMatches(name, pattern_);
+    if (taking_) {
+      value_.clear();
+      found_ = true;
+    }
   }
   bool WantsValue() const noexcept { return taking_; }
   void SetValue(std::u16string_view value) {
     value_.assign(value);
-    found_ = true;
     taking_ = false;
   }
-  bool Done() const noexcept { return found_ && mayStop_; }
+  bool Done() const noexcept { return found_ && !taking_ && mayStop_; }
   bool Found() const noexcept { return found_; }
 
  private:
@@ -320,6 +324,33 @@ bool FirstAttributeValue(std::int32_t nNode, const NodeTable& nodes, const Input
   FirstValueSink sink(pattern, value, CannotFail(node, lines));
   ReadAttributes(node, lines, sink);
   return sink.Found();
+}
+
+void DeferAttributes(std::int32_t nNode, const NodeTable& nodes, const InputLines& lines,
+                     AttributeTable& table) {
+  if (CannotFail(nodes.Slot(nNode), lines)) {
+    table.Defer(nNode, nodes.Generation(), lines.Generation());
+  } else {
+    GetAttributes(nNode, nodes, lines, table);
+  }
+}
+
+bool DeferredFirstValue(std::int32_t nNode, const NodeTable& nodes, const InputLines& lines,
+                        std::u16string_view pattern, AttributeTable& table, String& value) {
+  bool found = false;
+  try {
+    found = FirstAttributeValue(nNode, nodes, lines, pattern, value);
+  } catch (const Error&) {
+    // The load fails the same way, and leaves the entries read up to there.
+    GetAttributes(nNode, nodes, lines, table);
+    throw;
+  }
+  table.Defer(nNode, nodes.Generation(), lines.Generation());
+  return found;
+}
+
+void LoadDeferred(const NodeTable& nodes, const InputLines& lines, AttributeTable& table) {
+  if (table.Deferred() >= 0) GetAttributes(table.Deferred(), nodes, lines, table);
 }
 
 }  // namespace pelm::detail

@@ -23,7 +23,10 @@ struct AttributeEntry {
 class AttributeTable {
  public:
   // The entries stay stored, so that a load of the node read last can take them back.
-  void Reset() noexcept { count_ = 0; }
+  void Reset() noexcept {
+    count_ = 0;
+    deferred_ = {};
+  }
   std::int16_t Count() const noexcept { return count_; }
   // Entries 1 to Count(), which may be all 32767 a 16-bit counter can step to.
   std::span<const AttributeEntry> Entries() const noexcept {
@@ -50,8 +53,20 @@ class AttributeTable {
       return false;
     }
     count_ = loaded_.count;
+    deferred_ = {};
     return true;
   }
+
+  // The table stands for the attributes of node nNode, which are read when they are asked for
+  // (LoadDeferred): a search passes over many nodes and leaves one node's attributes, which a
+  // client seldom reads.
+  void Defer(std::int32_t nNode, std::uint64_t nodeGeneration,
+             std::uint64_t lineGeneration) noexcept {
+    count_ = 0;
+    deferred_ = {nNode, nodeGeneration, lineGeneration, 0};
+  }
+  // The node whose attributes are still to be read, or -1.
+  std::int32_t Deferred() const noexcept { return deferred_.node; }
 
  private:
   struct Load {
@@ -61,6 +76,7 @@ class AttributeTable {
     std::int16_t count = 0;
   };
   Load loaded_;
+  Load deferred_;
   std::int16_t count_ = 0;
   std::vector<AttributeEntry> entries_;
 };
@@ -84,5 +100,18 @@ void GetAttributes(std::int32_t nNode, const NodeTable& nodes, const InputLines&
 // rest of the tag cannot fail.
 bool FirstAttributeValue(std::int32_t nNode, const NodeTable& nodes, const InputLines& lines,
                          std::u16string_view pattern, String& value);
+
+// GetAttributes of node nNode with its reading deferred (AttributeTable::Defer) where it cannot
+// fail; where it might, the load is done now, to fail as it would.
+void DeferAttributes(std::int32_t nNode, const NodeTable& nodes, const InputLines& lines,
+                     AttributeTable& table);
+// FirstAttributeValue, leaving the table as GetAttributes would, its reading deferred; a failure
+// leaves it as the failed load does.
+bool DeferredFirstValue(std::int32_t nNode, const NodeTable& nodes, const InputLines& lines,
+                        std::u16string_view pattern, AttributeTable& table, String& value);
+// Reads the attributes of the node the table stands for, if they are deferred. The lines and the
+// node table are to be those of the deferring, as they are for a query that reads the table right
+// after its own search.
+void LoadDeferred(const NodeTable& nodes, const InputLines& lines, AttributeTable& table);
 
 }  // namespace pelm::detail

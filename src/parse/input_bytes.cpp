@@ -33,6 +33,7 @@ void InputLines::AddInputBytes(std::string_view bytes) {
                                 bytes.size() - start.byteOrderMark);
     const auto offset = static_cast<std::int64_t>(start.byteOrderMark);
     if (start.encoding == Encoding::Utf8) {
+      if (blocks_.empty()) AddFirstBlock(text.size());
       AddLines(text, offset, true);
     } else {
       // A piece at a time, so that only a piece of the message is held decoded beside the store.

@@ -66,8 +66,20 @@ void InputLines::ClearInput() noexcept {
 // left unused in the last block stays small next to the text; a line longer than that gets a
 // block of its own.
 void InputLines::AddBlock(std::size_t units) {
-  std::size_t capacity = std::clamp(stored_ / 8, kSmallestBlockUnits, kLargestBlockUnits);
-  capacity = std::max(capacity, units + kReadAheadUnits);
+  const std::size_t capacity = std::clamp(stored_ / 8, kSmallestBlockUnits, kLargestBlockUnits);
+  AddBlockOf(std::max(capacity, units + kReadAheadUnits));
+}
+
+// A small message takes about what it holds: room for its lines when their characters fit 8
+// bits, for a quarter of them held as 16-bit text (a name in another script makes its line
+// so), their read-ahead and the rounding of a few runs. Should it need more, the next block is
+// one of the usual ones; a message that the smallest of those would hold gets one.
+void InputLines::AddFirstBlock(std::size_t bytes) {
+  const std::size_t units = bytes / 2 + bytes / 8 + 4 * kReadAheadUnits;
+  if (units < kSmallestBlockUnits) AddBlockOf(units);
+}
+
+void InputLines::AddBlockOf(std::size_t capacity) {
   blocks_.push_back(std::make_unique_for_overwrite<char16_t[]>(capacity));
   stored_ += capacity;
   next_ = blocks_.back().get();

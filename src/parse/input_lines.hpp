@@ -116,6 +116,9 @@ class InputLines {
     room_ += units;
   }
   void AddBlock(std::size_t units);
+  void AddBlockOf(std::size_t capacity);
+  // The first block, for a message of `bytes` bytes of UTF-8 added whole.
+  void AddFirstBlock(std::size_t bytes);
   // Stores a line of the counted lines, without counting it.
   void Store(std::u16string_view cData);
   // The encoding of bytes added to the message, fixed by them when they are its first, and the

@@ -42,10 +42,15 @@ PathTest::PathTest(const NodeTable& nodes, SuffixMatches& suffixes, std::u16stri
   if (!suffix_) exact_ = nodes.Paths().FindRecent(compared_);
 }
 
-std::int32_t GetNodePointer(QueryContext& context, std::int32_t nBegNode, std::int32_t nEndNode,
-                            std::int16_t nCount, std::u16string_view cElement,
-                            std::u16string_view cAttribute, const Variant& cValue) {
-  const String wanted = OptionalText(cValue, "cValue");
+namespace {
+
+// The node search, with `wanted` as the value wanted. Where the search read the first value of
+// the attribute pattern of the node found, `value` holds it and `valueRead` is true.
+std::int32_t Search(QueryContext& context, std::int32_t nBegNode, std::int32_t nEndNode,
+                    std::int16_t nCount, std::u16string_view cElement,
+                    std::u16string_view cAttribute, std::u16string_view wanted, String& value,
+                    bool& valueRead) {
+  valueRead = false;
   const NodeTable& nodes = context.nodes;
   const std::int64_t first = nBegNode <= 0 ? 1 : nBegNode;
   const std::int64_t last = nEndNode <= 0 ? nodes.Count() : nEndNode;
@@ -60,27 +65,49 @@ std::int32_t GetNodePointer(QueryContext& context, std::int32_t nBegNode, std::i
     if (found) return *found;
   }
 
+  // Each candidate's table is only read where it is asked for: the search needs one value.
   for (std::int64_t i = first; i <= last; ++i) {
-    const NodeRecord& node = nodes.Slot(static_cast<std::int32_t>(i));
-    if (!matches(node.cPath)) continue;
-    GetAttributes(static_cast<std::int32_t>(i), nodes, context.lines, context.attributes);
-    if (!cAttribute.empty()) {
-      const AttributeEntry* entry = FirstMatch(context.attributes, cAttribute);
-      if (entry == nullptr || (!wanted.empty() && entry->value != wanted)) continue;
+    const auto at = static_cast<std::int32_t>(i);
+    if (!matches(nodes.Slot(at).cPath)) continue;
+    if (cAttribute.empty()) {
+      DeferAttributes(at, nodes, context.lines, context.attributes);
+    } else if (!DeferredFirstValue(at, nodes, context.lines, cAttribute, context.attributes,
+                                   value) ||
+               (!wanted.empty() && value != wanted)) {
+      continue;
     }
-    if (Decrement(remaining, "match count below -32768") <= 0) return static_cast<std::int32_t>(i);
+    if (Decrement(remaining, "match count below -32768") <= 0) {
+      valueRead = !cAttribute.empty();
+      return at;
+    }
   }
   return 0;
+}
+
+}  // namespace
+
+std::int32_t GetNodePointer(QueryContext& context, std::int32_t nBegNode, std::int32_t nEndNode,
+                            std::int16_t nCount, std::u16string_view cElement,
+                            std::u16string_view cAttribute, const Variant& cValue) {
+  const String wanted = OptionalText(cValue, "cValue");
+  String value;
+  bool valueRead = false;
+  return Search(context, nBegNode, nEndNode, nCount, cElement, cAttribute, wanted, value,
+                valueRead);
 }
 
 String NodeValue(QueryContext& context, std::int32_t nBegNode, std::int32_t nEndNode,
                  std::int16_t nCount, std::u16string_view cElement, std::u16string_view cAttribute,
                  const Variant& vDefault) {
   String fallback = OptionalText(vDefault, "vDefault");
-  if (GetNodePointer(context, nBegNode, nEndNode, nCount, cElement, cAttribute,
-                     Variant::Missing()) <= 0) {
+  String value;
+  bool valueRead = false;
+  if (Search(context, nBegNode, nEndNode, nCount, cElement, cAttribute, {}, value, valueRead) <=
+      0) {
     return fallback;
   }
+  if (valueRead) return value;
+  LoadDeferred(context.nodes, context.lines, context.attributes);
   const AttributeEntry* entry = FirstMatch(context.attributes, cAttribute);
   return entry != nullptr ? entry->value : fallback;
 }
@@ -89,8 +116,10 @@ String AttributeNames(QueryContext& context, std::int32_t nBegNode, std::int32_t
                       std::int16_t nCount, std::u16string_view cElement,
                       std::u16string_view cAttribute) {
   String names;
-  if (GetNodePointer(context, nBegNode, nEndNode, nCount, cElement, cAttribute,
-                     Variant::Missing()) > 0) {
+  String value;
+  bool valueRead = false;
+  if (Search(context, nBegNode, nEndNode, nCount, cElement, cAttribute, {}, value, valueRead) > 0) {
+    LoadDeferred(context.nodes, context.lines, context.attributes);
     for (const AttributeEntry& entry : context.attributes.Entries()) {
       // A "|" joins a name only to a result that is not empty so far.
       if (!names.empty()) names += u'|';

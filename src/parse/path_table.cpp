@@ -18,20 +18,42 @@ std::size_t HashOf(PathId parent, std::u16string_view piece) noexcept {
 
 }  // namespace
 
-PathTable::PathTable() { Clear(); }
-
 void PathTable::Clear() {
   ForgetFound();
+  if (slots_.empty()) {
+    Start();
+    return;
+  }
+  if (entries_.size() == 1) return;  // the empty path alone, as cleared
   entries_.clear();
   pieceText_.clear();
-  slots_.assign(64, kNone);
-  recent_.assign(kRecentSlots, kNone);
-  Child(kNone, u"");
+  AssignSlots(kFirstSlots);
+  AddEmptyPath();
+}
+
+// The allocations come first: should one fail, the table still has no slots.
+void PathTable::Start() {
+  entries_.reserve(16);
+  pieceText_.reserve(128);
+  AssignSlots(kFirstSlots);
+  AddEmptyPath();
+}
+
+void PathTable::AssignSlots(std::size_t count) {
+  const std::size_t recent = std::min(count * 2, kMostRecentSlots);
+  slots_.assign(count + recent, kNone);
+  slotMask_ = count - 1;
+  recentMask_ = recent - 1;
+}
+
+void PathTable::AddEmptyPath() {
+  entries_.push_back({kNone, 1, 0, 0});
+  slots_[HashOf(kNone, u"") & slotMask_] = kEmpty;
 }
 
 PathId PathTable::FindChild(PathId parent, std::u16string_view piece,
                             std::size_t hash) const noexcept {
-  const std::size_t mask = slots_.size() - 1;
+  const std::size_t mask = slotMask_;
   for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
     const PathId id = slots_[slot];
     if (id == kNone) return kNone;
@@ -40,26 +62,33 @@ PathId PathTable::FindChild(PathId parent, std::u16string_view piece,
   }
 }
 
-PathId PathTable::FindOrAdd(PathId parent, std::u16string_view piece) {
+PathId PathTable::FindOrAdd(PathId parent, std::u16string_view piece, std::size_t recentSlot) {
   const std::size_t hash = HashOf(parent, piece);
   const PathId found = FindChild(parent, piece, hash);
-  if (found != kNone) return found;
-  if ((entries_.size() + 1) * 2 > slots_.size()) Grow();
+  if (found != kNone) {
+    slots_[recentSlot] = found;
+    return found;
+  }
+  if ((entries_.size() + 1) * 2 > slotMask_ + 1) {
+    Grow();
+    recentSlot = RecentSlot(parent, piece);
+  }
   ForgetFound();  // a text found missing may have a path now
   const auto id = static_cast<PathId>(entries_.size());
   const std::uint32_t pieces = parent == kNone ? 1 : entries_[parent].pieces + 1;
   entries_.push_back({parent, pieces, pieceText_.size(), piece.size()});
   pieceText_.append(piece);
-  const std::size_t mask = slots_.size() - 1;
+  const std::size_t mask = slotMask_;
   std::size_t slot = hash & mask;
   while (slots_[slot] != kNone) slot = (slot + 1) & mask;
   slots_[slot] = id;
+  slots_[recentSlot] = id;
   return id;
 }
 
 void PathTable::Grow() {
-  slots_.assign(slots_.size() * 2, kNone);
-  const std::size_t mask = slots_.size() - 1;
+  AssignSlots((slotMask_ + 1) * 2);
+  const std::size_t mask = slotMask_;
   for (PathId id = 0; id < entries_.size(); ++id) {
     std::size_t slot = HashOf(entries_[id].parent, LastPiece(entries_[id])) & mask;
     while (slots_[slot] != kNone) slot = (slot + 1) & mask;
@@ -70,6 +99,7 @@ void PathTable::Grow() {
 PathId PathTable::Intern(std::u16string_view text) { return Extend(kNone, text); }
 
 PathId PathTable::Find(std::u16string_view text) const {
+  if (slots_.empty()) return text.empty() ? kEmpty : kNone;
   PathId path = kNone;
   for (;;) {
     const std::size_t dot = text.find(u'.');

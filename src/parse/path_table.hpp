@@ -18,24 +18,27 @@ using PathId = std::uint32_t;
 // before it, so that a path costs its last piece however deep it lies and two nodes with the
 // same path share one id. A path's text splits at its last "." into the path before and the last
 // piece; a text without "." has no path before it. Every text has exactly one id, so equal paths
-// are equal ids.
+// are equal ids. A table takes no storage until a path is added or it is cleared, so that an
+// object that reads no message costs none; until then it finds the empty path alone.
 class PathTable {
  public:
   static constexpr PathId kNone = UINT32_MAX;  // no path: what a single piece hangs from
   static constexpr PathId kEmpty = 0;          // the empty path, always present
 
-  PathTable();
   void Clear();
 
   // The path `parent` extended by `piece`, which holds no ".". kNone as parent gives the path of
   // the piece alone.
   PathId Child(PathId parent, std::u16string_view piece) {
-    PathId& recent = recent_[RecentSlot(parent, piece)];
-    if (recent == kNone || entries_[recent].parent != parent ||
-        !SameUnits(LastPiece(entries_[recent]), piece)) {
-      recent = FindOrAdd(parent, piece);
+    if (slots_.empty()) [[unlikely]]
+      Start();
+    const std::size_t slot = RecentSlot(parent, piece);
+    const PathId recent = slots_[slot];
+    if (recent != kNone && entries_[recent].parent == parent &&
+        SameUnits(LastPiece(entries_[recent]), piece)) {
+      return recent;
     }
-    return recent;
+    return FindOrAdd(parent, piece, slot);
   }
   // The path whose text is `text`.
   PathId Intern(std::u16string_view text);
@@ -63,7 +66,7 @@ class PathTable {
 
   String Text(PathId path) const;
   bool EndsWith(PathId path, std::u16string_view suffix) const;
-  std::size_t Size() const noexcept { return entries_.size(); }
+  std::size_t Size() const noexcept { return entries_.empty() ? 1 : entries_.size(); }
 
  private:
   struct Entry {
@@ -76,21 +79,33 @@ class PathTable {
   std::u16string_view LastPiece(const Entry& entry) const noexcept {
     return std::u16string_view(pieceText_).substr(entry.pieceOffset, entry.pieceSize);
   }
-  static std::size_t RecentSlot(PathId parent, std::u16string_view piece) noexcept {
+  // The slot of the recent paths, after the open addressing ones.
+  std::size_t RecentSlot(PathId parent, std::u16string_view piece) const noexcept {
     std::uint32_t h = parent * 0x9E3779B1u + static_cast<std::uint32_t>(piece.size()) * 0x85EBCA6Bu;
     if (!piece.empty()) h += piece.front() * 0xC2B2AE35u + piece.back() * 0x27D4EB2Fu;
-    return (h ^ (h >> 15)) & (kRecentSlots - 1);
+    return slotMask_ + 1 + ((h ^ (h >> 15)) & recentMask_);
   }
-  PathId FindOrAdd(PathId parent, std::u16string_view piece);
+  // The path, which then takes the recent slot given.
+  PathId FindOrAdd(PathId parent, std::u16string_view piece, std::size_t recentSlot);
   PathId FindChild(PathId parent, std::u16string_view piece, std::size_t hash) const noexcept;
+  // The first storage, sized for the paths of a small message, and the empty path.
+  void Start();
+  // Free slots: `count` for open addressing and the recent ones after them.
+  void AssignSlots(std::size_t count);
+  void AddEmptyPath();
   void Grow();
 
   std::vector<Entry> entries_;
   String pieceText_;
-  std::vector<PathId> slots_;  // open addressing over (parent, last piece); kNone marks a free slot
-  // The paths met last, by a cheap hash: a message repeats a few paths over and over.
-  static constexpr std::size_t kRecentSlots = 1024;
-  std::vector<PathId> recent_;
+  // Open addressing over (parent, last piece), then the paths met last by a cheap hash, as a
+  // message repeats a few paths over and over; kNone marks a free slot. Both are in one vector,
+  // with as many recent slots as a table of that size needs, so that a small table takes one
+  // allocation and clearing it fills a few hundred bytes.
+  static constexpr std::size_t kFirstSlots = 64;
+  static constexpr std::size_t kMostRecentSlots = 1024;
+  std::vector<PathId> slots_;
+  std::size_t slotMask_ = 0;
+  std::size_t recentMask_ = 0;
   struct Found {
     String text;
     PathId id = kNone;

@@ -221,6 +221,7 @@ TEST(FirstAttributeValue, AsTheLoadedTableGivesIt) {
       {R"(<a x='1>2' y="a)", R"(b"/>)"},
       {R"(<a x="1" y="2")"},
       {many + "/>"},
+      {R"(<a x="1"/>)"},
   };
   for (std::size_t m = 0; m < messages.size(); ++m) {
     for (const char16_t* pattern : {u"ID", u"{id}", u"x", u"y", u"Type", u"z", u"a"}) {
@@ -231,6 +232,11 @@ TEST(FirstAttributeValue, AsTheLoadedTableGivesIt) {
         message.lines.ClearInput();
         message.lines.AddInput(FromUtf8(messages[m][0]));
         message.lines.AddInput(u"");
+      }
+      if (m == 6) {
+        // The tag's range now ends inside x's value, which does not close.
+        message.lines.ClearInput();
+        message.lines.AddInput(u"<a x=\"123456\"/>");
       }
       std::string expected;
       try {

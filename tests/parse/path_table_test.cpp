@@ -68,6 +68,22 @@ TEST(PathCursor, GivesTheTextOfEachPath) {
     ASSERT_EQ(String(cursor.MoveTo(deep)), paths.Text(deep));
 }
 
+// A table takes its storage with the first path; before that it has the empty path alone.
+TEST(PathTable, NewTableHasTheEmptyPathAlone) {
+  PathTable paths;
+  EXPECT_EQ(paths.Size(), 1u);
+  EXPECT_EQ(paths.Find(u""), PathTable::kEmpty);
+  EXPECT_EQ(paths.FindRecent(u""), PathTable::kEmpty);
+  EXPECT_EQ(paths.Find(u"a"), PathTable::kNone);
+  EXPECT_EQ(paths.Find(u"."), PathTable::kNone);
+  EXPECT_EQ(paths.Child(PathTable::kNone, u""), PathTable::kEmpty);
+  EXPECT_EQ(paths.Size(), 1u);
+  paths.Clear();
+  EXPECT_EQ(paths.Text(PathTable::kEmpty), u"");
+  const PathId a = paths.Intern(u"a");
+  EXPECT_EQ(paths.Find(u"a"), a);
+}
+
 TEST(PathTable, FindDoesNotAdd) {
   PathTable paths;
   const PathId ab = paths.Intern(u"a.b");

@@ -439,6 +439,8 @@ class Trial : public testing::DifferentialSession {
         return Differ("node " + std::to_string(i), Show(nodes[i]), Show(got));
       }
     }
+    // Right after the step, before anything changes the lines: as a query reads the table.
+    detail::LoadDeferred(optimised_.nodes, optimised_.input, optimised_.attributes);
     const auto& attributes = reference_.Attributes();
     std::string expected;
     std::string got;

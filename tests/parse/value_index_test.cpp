@@ -41,6 +41,7 @@ struct Reader {
     } catch (const Error& e) {
       outcome.failure = static_cast<int>(e.kind());
     }
+    LoadDeferred(nodes, lines, attributes);
     for (const AttributeEntry& entry : attributes.Entries()) {
       outcome.table.push_back(ToUtf8(entry.name) + "=" + ToUtf8(entry.value));
     }

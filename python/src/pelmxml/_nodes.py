@@ -4,7 +4,7 @@ from __future__ import annotations
 
 import operator
 from collections.abc import Sequence
-from typing import TYPE_CHECKING, List, Union, overload
+from typing import TYPE_CHECKING, Iterator, List, Union, overload
 
 if TYPE_CHECKING:
     from ._pelmxml import PELMXML, Node
@@ -42,6 +42,15 @@ class NodeTable(Sequence["Node"]):
         if not 0 <= i < count:
             raise IndexError("node table index out of range")
         return self._xml.node(i + 1)
+
+    # Sequence's own iteration asks for each item by position, which counts the table, checks
+    # the index and raises at the end; the count is read at each step all the same, so that the
+    # view follows a parse() made meanwhile.
+    def __iter__(self) -> Iterator[Node]:
+        index = 1
+        while index <= self._xml.node_count():
+            yield self._xml.node(index)
+            index += 1
 
     def __repr__(self) -> str:
         return f"<pelmxml.NodeTable of {len(self)} nodes>"
