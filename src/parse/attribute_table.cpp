@@ -57,8 +57,14 @@ class Gathered {
   template <class Ch>
   void Append(const Ch* from, const Ch* to) {
     const auto n = static_cast<std::size_t>(to - from);
-    if (room_ - size_ < n) Grow(size_ + n);
-    std::copy(from, to, data_ + size_);
+    if constexpr (sizeof(Ch) == 1) {
+      // The bytes are a stored line's, whose read-ahead the kernel may read.
+      if (room_ - size_ < n + simd::kWidenOvershoot) Grow(size_ + n + simd::kWidenOvershoot);
+      simd::WidenInLine(from, n, data_ + size_);
+    } else {
+      if (room_ - size_ < n) Grow(size_ + n);
+      std::copy(from, to, data_ + size_);
+    }
     size_ += n;
   }
   void push_back(char16_t c) { Append(&c, &c + 1); }
