@@ -10,6 +10,7 @@
 namespace pelm::python {
 namespace {
 
+// A text result; units with a lone surrogate raise the UnicodeDecodeError they raise elsewhere.
 py::object Text(const String& units) {
   py::object text = py::cast(units);
   if (!text) throw py::error_already_set();

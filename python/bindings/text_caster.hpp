@@ -23,7 +23,9 @@ inline bool CopyUnits(PyObject* text, std::u16string& units) {
   const auto length = static_cast<std::size_t>(PyUnicode_GET_LENGTH(text));
   if (PyUnicode_KIND(text) == PyUnicode_1BYTE_KIND) {
     const Py_UCS1* chars = PyUnicode_1BYTE_DATA(text);
-    units.assign(chars, chars + length);
+    // Not assign() of the range: for characters of another type it builds a string first.
+    units.resize(length);
+    std::copy(chars, chars + length, units.begin());
     return true;
   }
   if (PyUnicode_KIND(text) == PyUnicode_2BYTE_KIND) {
@@ -31,7 +33,8 @@ inline bool CopyUnits(PyObject* text, std::u16string& units) {
     const bool surrogate =
         std::any_of(chars, chars + length, [](Py_UCS2 c) { return c >= 0xD800 && c <= 0xDFFF; });
     if (surrogate) return false;
-    units.assign(chars, chars + length);
+    units.resize(length);
+    std::copy(chars, chars + length, units.begin());
     return true;
   }
   return false;

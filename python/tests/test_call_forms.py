@@ -48,7 +48,9 @@ CASES = [
      [lambda x: x.find_node(element="*B", value="3", attribute="b"),
       lambda x: x.find_node(Text("*B"), Text("b"), Text("3")),
       lambda x: pelmxml.PELMXML.find_node(x, "*B", "b", "3"),
-      lambda x: (lambda find: find("*B", "b", "3"))(x.find_node)]),
+      lambda x: (lambda find: find("*B", "b", "3"))(x.find_node),
+      # a keyword's name made at run time, not the interned one of a call site
+      lambda x: x.find_node("*B", "b", **{"".join(["val", "ue"]): "3"})]),
     ("find the nth in a range", lambda x: x.find_node("*B", nth=2, begin=2, end=3),
      [lambda x: x.find_node("*B", end=Index(3), begin=Index(2), nth=Index(2)),
       lambda x: x.find_node("*B", "", "", nth=2, begin=2, end=3)]),

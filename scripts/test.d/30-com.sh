@@ -22,6 +22,24 @@ cmake --preset windows-x86 -DPELMXML_WINEPREFIX="$WINEPREFIX" -DPELMXML_COM_SERV
 cmake --build --preset windows-x64 -j "$(jobs_count)"
 cmake --build --preset windows-x86 -j "$(jobs_count)"
 
+# One wineserver for all the tests below, started before the first and ended after the last.
+# The one that Wine starts by itself ends as soon as its last program has, so each test started
+# a new one just as the previous test's was going away, and a test's first Wine command now and
+# then ended at once, saying nothing. The server, and the system programs that the prefix's
+# start leaves running, write to a log of their own that no test waits for; a failure shows it.
+export WINEDLLOVERRIDES=mscoree,mshtml=
+wine_log=$PWD/build/wine-system.log
+wineserver -k 2> /dev/null || true
+wineserver -w
+mkdir -p "$WINEPREFIX"
+trap 'wineserver -k; wineserver -w' EXIT
+if ! { wineserver -p > "$wine_log" 2>&1 < /dev/null &&
+  /usr/lib/wine/wine64 wineboot -i >> "$wine_log" 2>&1; }; then
+  echo "the wineserver of $WINEPREFIX did not start:"
+  cat "$wine_log"
+  exit 1
+fi
+
 # The 64-bit server stays registered while the 32-bit one is tested beside it; both are
 # unregistered at the end, also after a failure.
 status=0
@@ -34,7 +52,13 @@ run_ctest --preset windows-x64 -L unregister || status=1
 # The 32-bit server is still created by its ProgID, which both share, and still marshalled.
 run_ctest --preset windows-x86 -R 'jscript|client_alone' -FS _registered -FC _registered || status=1
 run_ctest --preset windows-x86 -L unregister || status=1
+wineserver -k || { echo "the wineserver of $WINEPREFIX ended before the tests did"; status=1; }
 wineserver -w
+trap - EXIT
+if [ "$status" -ne 0 ]; then
+  echo "----- $wine_log"
+  cat "$wine_log"
+fi
 
 step "the package, installed and removed as a user would (tests/com/check_package.sh)"
 rm -f build/package/pelmxml-*-windows.zip

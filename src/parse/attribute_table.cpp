@@ -1,6 +1,7 @@
 #include "parse/attribute_table.hpp"
 
 #include "compose/entities.hpp"
+#include "genlib/char_search.hpp"
 #include "genlib/checked.hpp"
 #include "genlib/letter_case.hpp"
 #include "genlib/simd/kernels.hpp"
@@ -30,7 +31,7 @@ bool NameMatches(std::u16string_view name, std::u16string_view pattern) {
   if (pattern.size() >= 2 && pattern.front() == u'{' && pattern.back() == u'}') {
     return EqualsIgnoringCase(name, pattern.substr(1, pattern.size() - 2));
   }
-  return name == pattern;
+  return SameUnits(name, pattern);
 }
 
 const AttributeEntry* FirstMatch(const AttributeTable& table, std::u16string_view pattern) {
@@ -56,8 +57,14 @@ class Gathered {
   template <class Ch>
   void Append(const Ch* from, const Ch* to) {
     const auto n = static_cast<std::size_t>(to - from);
-    if (room_ - size_ < n) Grow(size_ + n);
-    std::copy(from, to, data_ + size_);
+    if constexpr (sizeof(Ch) == 1) {
+      // The bytes are a stored line's, whose read-ahead the kernel may read.
+      if (room_ - size_ < n + simd::kWidenOvershoot) Grow(size_ + n + simd::kWidenOvershoot);
+      simd::WidenInLine(from, n, data_ + size_);
+    } else {
+      if (room_ - size_ < n) Grow(size_ + n);
+      std::copy(from, to, data_ + size_);
+    }
     size_ += n;
   }
   void push_back(char16_t c) { Append(&c, &c + 1); }
@@ -147,13 +154,14 @@ class AttributeReader {
   void AddName(std::int32_t line, std::int64_t position);
   // An LF or a line end in a value reads as one space, unless it completes a CR's.
   void ValueLineEnd() {
-    if (!afterCr_) value_.push_back(u' ');
+    if (!afterCr_ && sink_.WantsValue()) value_.push_back(u' ');
     afterCr_ = false;
   }
 
   Sink& sink_;
   State state_ = State::Between;
-  bool afterCr_ = false;  // in a value, the character read last was a CR
+  bool afterCr_ = false;    // in a value, the character read last was a CR
+  bool ampersand_ = false;  // the value holds an "&", so that it may hold references
   Gathered name_;
   Gathered value_;
 };
@@ -206,38 +214,45 @@ bool AttributeReader<Sink>::Read(const Ch* s, std::size_t n, std::int32_t line,
         if (i == n) return true;
         state_ = s[i] == u'"' ? State::DoubleQuoted : State::SingleQuoted;
         afterCr_ = false;
+        ampersand_ = false;
         ++i;
         break;
       case State::DoubleQuoted:
       case State::SingleQuoted: {
+        // A value the sink does not want is passed over, not gathered.
+        const bool wanted = sink_.WantsValue();
         const bool doubleQuoted = state_ == State::DoubleQuoted;
         const char16_t quote = doubleQuoted ? u'"' : u'\'';
-        const std::size_t to = doubleQuoted
-                                   ? simd::SkipToAnyInLine<u'\t', u'\n', u'\r', u'"'>(s, i, n)
-                                   : simd::SkipToAnyInLine<u'\t', u'\n', u'\r', u'\''>(s, i, n);
+        const std::size_t to =
+            doubleQuoted ? simd::SkipToAnyInLine<u'\t', u'\n', u'\r', u'"', u'&'>(s, i, n)
+                         : simd::SkipToAnyInLine<u'\t', u'\n', u'\r', u'\'', u'&'>(s, i, n);
         if (to > i) {
-          value_.Append(s + i, s + to);
+          if (wanted) value_.Append(s + i, s + to);
           afterCr_ = false;
         }
         i = to;
         if (i == n) return true;
         const char16_t c = s[i++];
         if (c == quote) {
-          if (sink_.WantsValue()) {
+          if (wanted) {
             // A value without "&" decodes to itself.
             const std::u16string_view value = value_.View();
-            if (value.find(u'&') == std::u16string_view::npos) {
-              sink_.SetValue(value);
-            } else {
+            if (ampersand_) {
               sink_.SetValue(DecodeEntities(value));
+            } else {
+              sink_.SetValue(value);
             }
             if (sink_.Done()) return false;
           }
           state_ = State::Between;
+        } else if (c == u'&') {
+          if (wanted) value_.push_back(c);
+          ampersand_ = true;
+          afterCr_ = false;
         } else if (c == u'\n') {
           ValueLineEnd();
         } else {
-          value_.push_back(u' ');
+          if (wanted) value_.push_back(u' ');
           afterCr_ = c == u'\r';
         }
         break;

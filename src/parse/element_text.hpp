@@ -11,7 +11,7 @@
 
 namespace pelm::detail {
 
-// The character data directly inside one element, gathered as the scanner tells it what it
+// The character data directly inside one element, gathered as the tokenizer tells it what it
 // passes over from the element's "<" on. Depths count from the element at 1: its text is at
 // depth 1, and a CDATA section directly inside it, a node of its own, at depth 2. Character data
 // is decoded as attribute values are, each run between two tags whole; CDATA is taken as written.
@@ -32,11 +32,11 @@ class ElementText {
   void CData(const Ch* s, std::size_t n, std::int16_t level) {
     if (Inside(level) && level == 2) Gather(text_, s, n);
   }
-  // The CDATA section's "]]>", the last characters taken, ends it.
+  // The CDATA section's "]]>", which CData() does not take, ends it.
   void CDataEnd(std::int16_t level);
   void LineEnd(std::int16_t level, bool inCData);
 
-  // Whether the element has closed: the scanner has been outside it since it was inside.
+  // Whether the element has closed: the tokenizer has been outside it since it was inside.
   bool Closed() const noexcept { return closed_; }
   String Take() {
     Flush();
@@ -44,7 +44,7 @@ class ElementText {
   }
 
  private:
-  // Whether the scanner is inside the element: from its "<", the first tag told, until the
+  // Whether the tokenizer is inside the element: from its "<", the first tag told, until the
   // depth is below it again.
   bool Inside(std::int16_t level) {
     if (!started_) return false;
@@ -71,6 +71,12 @@ class ElementText {
   bool started_ = false;
   bool closed_ = false;
 };
+
+// Tells `text` what the tokenizer passes over from the node's "<" until the node closes, or to the
+// end of the input when it never did, by the same rules as Parse. The nodes of the subtree go to
+// `subtree`, which keeps one block of room for the next read.
+void ReadElementText(const InputLines& lines, const NodeRecord& node, ElementText& text,
+                     NodeTable& subtree);
 
 // The element text of node nNode: an index error outside the node table, and whatever reading
 // the lines fails with. The scan records the subtree's nodes again in `subtree`.

@@ -17,6 +17,13 @@ struct ShortName {
   std::size_t size = 0;
 };
 
+// A short name and where its characters stand in the line.
+template <class Ch>
+struct ShortNameAt {
+  ShortName name;
+  const Ch* chars;
+};
+
 // The names of 8-bit text known at compile time.
 constexpr ShortName MakeShortName(std::u16string_view text) {
   ShortName name;
@@ -43,9 +50,10 @@ class ShortNamePaths {
     Hold();
   }
 
-  // PathTable::Extend(parent, name), where `chars` are the name's characters.
+  // PathTable::Extend(parent, name), where `chars` are the name's characters. Inline in the scan
+  // of a line, which meets it at nearly every tag.
   template <class Ch>
-  PathId Extend(PathId parent, const ShortName& name, const Ch* chars) {
+  [[gnu::always_inline]] PathId Extend(PathId parent, const ShortName& name, const Ch* chars) {
     const std::uint64_t hash = (name.low * 0x9E3779B97F4A7C15ull) ^
                                (name.high * 0xC2B2AE3D27D4EB4Full) ^
                                (std::uint64_t{parent} * 0x165667B19E3779F9ull);

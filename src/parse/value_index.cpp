@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <utility>
 
 namespace pelm::detail {
 
@@ -34,7 +35,14 @@ bool ValueIndex::Key::Is(const QueryContext& context, const PathTest& matches,
 
 ValueIndex::Index* ValueIndex::Serving(QueryContext& context, const PathTest& matches,
                                        std::u16string_view cAttribute) {
-  std::erase_if(indexes_, [&](const auto& index) { return !index->key.Current(context); });
+  for (auto index = indexes_.begin(); index != indexes_.end();) {
+    if ((*index)->key.Current(context)) {
+      ++index;
+    } else {
+      Retire(std::move(*index));
+      index = indexes_.erase(index);
+    }
+  }
   std::erase_if(asked_, [&](const Key& key) { return !key.Current(context); });
   const auto is = [&](const Key& key) { return key.Is(context, matches, cAttribute); };
   auto index = std::find_if(indexes_.begin(), indexes_.end(),
@@ -54,8 +62,28 @@ ValueIndex::Index* ValueIndex::Serving(QueryContext& context, const PathTest& ma
     index = indexes_.end() - 1;
   }
   std::rotate(indexes_.begin(), index, index + 1);
-  if (indexes_.size() > kIndexes) indexes_.pop_back();
+  if (indexes_.size() > kIndexes) {
+    Retire(std::move(indexes_.back()));
+    indexes_.pop_back();
+  }
   return indexes_.front().get();
+}
+
+void ValueIndex::Retire(std::unique_ptr<Index> index) noexcept {
+  // The storage of a large message's index is given back rather than kept for small ones.
+  if (index->entries.capacity() > kKeptEntries) return;
+  index->Clear();
+  spare_ = std::move(index);
+}
+
+void ValueIndex::Index::Clear() noexcept {
+  candidates.clear();
+  failures.clear();
+  entries.clear();
+  values.clear();
+  found.clear();
+  valueOf.clear();
+  placed.clear();
 }
 
 std::optional<std::int32_t> ValueIndex::Search(QueryContext& context, const PathTest& matches,
@@ -111,13 +139,16 @@ std::optional<std::int32_t> ValueIndex::Search(QueryContext& context, const Path
 
 std::unique_ptr<ValueIndex::Index> ValueIndex::Build(QueryContext& context, const PathTest& matches,
                                                      std::u16string_view cAttribute) {
-  auto index = std::make_unique<Index>();
-  index->key = {context.nodes.Generation(), context.lines.Generation(), matches.Suffix(),
-                String(matches.Compared()), String(cAttribute)};
+  std::unique_ptr<Index> index = spare_ != nullptr ? std::move(spare_) : std::make_unique<Index>();
+  index->key.nodeGeneration = context.nodes.Generation();
+  index->key.lineGeneration = context.lines.Generation();
+  index->key.suffix = matches.Suffix();
+  index->key.compared.assign(matches.Compared());
+  index->key.cAttribute.assign(cAttribute);
   const NodeTable& nodes = context.nodes;
   String value;
   for (std::int32_t i = 1; i <= nodes.HighestSlot(); ++i) {
-    if (!matches(nodes.Slot(i).path)) continue;
+    if (!matches(nodes.Slot(i).cPath)) continue;
     index->candidates.push_back(i);
     bool found = false;
     try {
@@ -127,33 +158,55 @@ std::unique_ptr<ValueIndex::Index> ValueIndex::Build(QueryContext& context, cons
       continue;
     }
     if (found) {
-      index->entries.push_back(
+      index->found.push_back(
           {index->values.size(), value.size(), StartTag(nodes.Slot(i), context.lines), i});
       index->values += value;
     }
   }
-  const Index& built = *index;
-  std::stable_sort(
-      index->entries.begin(), index->entries.end(),
-      [&built](const Entry& a, const Entry& b) { return built.ValueOf(a) < built.ValueOf(b); });
   index->HashValues();
   return index;
 }
 
-// A table at most half full, so that a probe ends after a step or two.
+// A table at most half full, so that a probe ends after a step or two. The values are numbered
+// as they are first met, each bucket taking the number of its value; the entries are then placed
+// value after value, which keeps each value's in node order, in time linear in their number.
 void ValueIndex::Index::HashValues() {
-  const std::size_t wanted = std::max<std::size_t>(16, entries.size() * 2);
+  const std::size_t wanted = std::max<std::size_t>(16, found.size() * 2);
   buckets.assign(std::bit_ceil(wanted), {});
   const std::size_t mask = buckets.size() - 1;
-  std::size_t from = 0;
-  while (from < entries.size()) {
-    const std::u16string_view value = ValueOf(entries[from]);
-    std::size_t to = from + 1;
-    while (to < entries.size() && SameUnits(ValueOf(entries[to]), value)) ++to;
+  std::vector<std::uint32_t>& count = placed;  // entries of each value, until they are placed
+  valueOf.resize(found.size());
+  for (std::size_t e = 0; e < found.size(); ++e) {
+    const std::u16string_view value = ValueOf(found[e]);
     std::size_t slot = FirstBucket(value);
-    while (buckets[slot].to != 0) slot = (slot + 1) & mask;
-    buckets[slot] = {static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(to)};
-    from = to;
+    // While building, a used bucket holds its value's number in `from` and the first entry
+    // with the value, plus one, in `to`.
+    while (buckets[slot].to != 0 && !SameUnits(ValueOf(found[buckets[slot].to - 1]), value)) {
+      slot = (slot + 1) & mask;
+    }
+    if (buckets[slot].to == 0) {
+      buckets[slot] = {static_cast<std::uint32_t>(count.size()), static_cast<std::uint32_t>(e + 1)};
+      count.push_back(0);
+    }
+    valueOf[e] = buckets[slot].from;
+    ++count[buckets[slot].from];
+  }
+  std::uint32_t start = 0;
+  for (std::uint32_t& next : count) start += std::exchange(next, start);
+  for (Bucket& bucket : buckets) {
+    if (bucket.to == 0) continue;
+    const std::uint32_t from = placed[bucket.from];
+    const std::uint32_t after = bucket.from + 1 < placed.size()
+                                    ? placed[bucket.from + 1]
+                                    : static_cast<std::uint32_t>(found.size());
+    bucket = {from, after};
+  }
+  entries.resize(found.size());
+  for (std::size_t e = 0; e < found.size(); ++e) entries[placed[valueOf[e]]++] = found[e];
+  if (found.capacity() > kKeptEntries) {
+    found = {};
+    valueOf = {};
+    placed = {};
   }
 }
 

@@ -52,6 +52,9 @@ class ValueIndex {
     std::vector<std::int32_t> failures;    // candidates whose attributes cannot be loaded
     std::vector<Entry> entries;            // by value, then by node
     String values;
+    std::vector<Entry> found;            // while building: the entries in node order
+    std::vector<std::uint32_t> valueOf;  // while building: the value number of each found entry
+    std::vector<std::uint32_t> placed;   // while building: where each value's entries go next
     // The entries of each value, found by the value's hash; an empty range marks a free bucket.
     struct Bucket {
       std::uint32_t from = 0;
@@ -67,7 +70,11 @@ class ValueIndex {
     std::size_t FirstBucket(std::u16string_view value) const noexcept {
       return std::hash<std::u16string_view>{}(value) & (buckets.size() - 1);
     }
+    // Groups the found entries by value into entries, each value's in node order, and hashes
+    // the values.
     void HashValues();
+    // Empties the index for another build, keeping its storage.
+    void Clear() noexcept;
   };
   // A few kinds of search are served side by side, and a few more are remembered as asked once.
   // A client reads a reply by a few kinds of search in turn (a Response by its ID, an Item by
@@ -77,12 +84,20 @@ class ValueIndex {
   // alternates kinds of search: the sizes are a judgement, not a measurement.
   static constexpr std::size_t kIndexes = 4;
   static constexpr std::size_t kAsked = 8;
+  // An index of up to this many entries keeps its storage for the next build, a few tens of
+  // kilobytes; a larger one gives it back.
+  static constexpr std::size_t kKeptEntries = 4096;
 
   Index* Serving(QueryContext& context, const PathTest& matches, std::u16string_view cAttribute);
   std::unique_ptr<Index> Build(QueryContext& context, const PathTest& matches,
                                std::u16string_view cAttribute);
 
+  // Drops the index, keeping its storage for the next build: a client builds an index for each
+  // message of a kind it reads.
+  void Retire(std::unique_ptr<Index> index) noexcept;
+
   std::vector<std::unique_ptr<Index>> indexes_;  // the one used last first
+  std::unique_ptr<Index> spare_;                 // the storage of an index dropped
   std::vector<Key> asked_;                       // searches asked once, the last first
 };
 

@@ -22,8 +22,18 @@ fail() {
 }
 
 rm -rf "$work"
-mkdir -p "$work/exports" "$work/run"
-"$wine64" wineboot -i
+mkdir -p "$work/exports" "$work/run" "$WINEPREFIX"
+# One wineserver for the whole check, as in the automation stage: the one that Wine starts by
+# itself ends with its last program, and a command that met it going away now and then ended at
+# once, saying nothing. It and the prefix's system programs write to a log of their own.
+wine_log=$work/wine-system.log
+trap 'wineserver -k 2> /dev/null; wineserver -w' EXIT
+if ! { wineserver -p > "$wine_log" 2>&1 < /dev/null &&
+  "$wine64" wineboot -i >> "$wine_log" 2>&1; }; then
+  echo "the wineserver of $WINEPREFIX did not start:"
+  cat "$wine_log"
+  exit 1
+fi
 install_dir="$WINEPREFIX/drive_c/Program Files/PELM XML (test)"
 mkdir -p "$install_dir"
 unzip -q "$package" -d "$install_dir"
@@ -47,8 +57,8 @@ export_once() {
   done
 }
 
-# An export once ended the check with no word, right after a registration: it is tried again,
-# and a failure says so.
+# An export once ended the check with no word, right after a registration, before the check kept
+# one wineserver: it is still tried again, and a failure says so.
 export_registry() {
   local try
   for try in 1 2 3; do
@@ -198,8 +208,9 @@ same_registry fresh all_removed || fail "uninstalling both did not leave the reg
 echo "== unknown options"
 if run_cmd install.cmd /bogus; then fail "install.cmd took an unknown option"; fi
 
-wineserver -w
 if [ "$failures" -ne 0 ]; then
+  echo "----- $wine_log"
+  cat "$wine_log"
   echo "$failures package checks failed"
   exit 1
 fi

@@ -226,6 +226,12 @@ TEST(SimdKernels, CopiesAgreeWithPlainOnes) {
     ASSERT_EQ(dst, widened.data() + ascii);
     for (std::size_t k = 0; k < ascii; ++k) ASSERT_EQ(widened[k], bytes[k]) << "unit " << k;
 
+    // Every byte of a line, past 7 bits too; the units past the overshoot stay untouched.
+    std::vector<char16_t> wholeLine(size + kWidenOvershoot + 1, u'?');
+    WidenInLine(bytes.data(), size, wholeLine.data());
+    for (std::size_t k = 0; k < size; ++k) ASSERT_EQ(wholeLine[k], bytes[k]) << "unit " << k;
+    ASSERT_EQ(wholeLine.back(), u'?');
+
     std::vector<unsigned char> copied(size, '?');
     const std::size_t run = CopyAscii(bytes.data(), size, copied.data());
     ASSERT_EQ(run, ascii);

@@ -69,6 +69,11 @@ using chosen::ReadShortBytes;
 // it took; dst moves past the run. It may write units past the run, as many as there are bytes.
 using chosen::WidenAscii;
 
+// WidenInLine(bytes, size, dst): widens the bytes of a stored input line to dst, one unit a
+// byte. It may write units past the end, up to kWidenOvershoot of them.
+using chosen::WidenInLine;
+inline constexpr std::size_t kWidenOvershoot = 15;
+
 // CopyAscii(bytes, size, out): copies the leading run of ASCII bytes to out and returns its
 // length. It may write past the run, as many bytes as there are.
 using chosen::CopyAscii;

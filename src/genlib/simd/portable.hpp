@@ -122,6 +122,10 @@ inline std::size_t WidenAscii(const unsigned char* bytes, std::size_t size,
   return i;
 }
 
+inline void WidenInLine(const unsigned char* bytes, std::size_t size, char16_t* dst) noexcept {
+  for (std::size_t i = 0; i < size; ++i) dst[i] = bytes[i];
+}
+
 inline std::size_t CopyAscii(const unsigned char* bytes, std::size_t size,
                              unsigned char* out) noexcept {
   std::size_t i = 0;

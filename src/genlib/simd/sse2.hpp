@@ -330,6 +330,16 @@ inline std::size_t WidenAscii(const unsigned char* bytes, std::size_t size,
   return portable::WidenAscii(bytes, size, dst);
 }
 
+// Sixteen bytes a round, the last round whole: a name or value most often takes one.
+inline void WidenInLine(const unsigned char* bytes, std::size_t size, char16_t* dst) noexcept {
+  const __m128i zero = _mm_setzero_si128();
+  for (std::size_t i = 0; i < size; i += 16) {
+    const __m128i block = Load(bytes + i);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_unpacklo_epi8(block, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 8), _mm_unpackhi_epi8(block, zero));
+  }
+}
+
 // A block at a time: the block is stored whole, and what follows its first byte that is not
 // ASCII is written again by the caller.
 inline std::size_t CopyAscii(const unsigned char* bytes, std::size_t size,
