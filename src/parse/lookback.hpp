@@ -17,8 +17,9 @@ constexpr bool IsWhite(std::int32_t c) {
 // and no character to the other two.
 //
 // Take() is the one rule; the runs a fast path passes over are taken as Take() would take each
-// of their characters, but for what no rule reads before the next "<": in a name or a start tag
-// the last four, in an instruction, comment or CDATA section the other two.
+// of their characters, but for what no rule reads before the next "<": in a start tag or the
+// name of a tag not begun with "<?" the last four, in an instruction, comment or CDATA section
+// the other two.
 class Lookback {
  public:
   static constexpr std::int32_t kNoChar = -1;

@@ -3,6 +3,7 @@
 #include "genlib/checked.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 namespace pelm::detail {
 namespace {
@@ -18,8 +19,28 @@ std::size_t HashOf(PathId parent, std::u16string_view piece) noexcept {
 
 }  // namespace
 
+void ShortNameRoom::Grow() {
+  const unsigned bits = bits_ == 0 ? kFirstBits : bits_ + 1;
+  const std::size_t size = std::size_t{1} << bits;
+  written_.reserve(size);  // so that Write never allocates
+  slots_.resize(size);
+  std::memset(slots_.data(), 0, size * sizeof(Slot));
+  written_.clear();
+  bits_ = bits;
+}
+
+void ShortNameRoom::Forget() noexcept {
+  if (written_.size() < slots_.size()) {
+    for (const std::uint16_t index : written_) slots_[index] = {};
+  } else if (!slots_.empty()) {
+    std::memset(slots_.data(), 0, slots_.size() * sizeof(Slot));
+  }
+  written_.clear();
+}
+
 void PathTable::Clear() {
   ForgetFound();
+  shortNames_.Forget();
   if (slots_.empty()) {
     Start();
     return;

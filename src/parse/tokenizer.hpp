@@ -567,11 +567,12 @@ template <class Events>
 template <class Ch>
 std::size_t Tokenizer<Events>::PairTagQuotes(const Ch* s, std::size_t n, std::size_t i,
                                              std::int32_t j, std::size_t search) {
-  // Plain values: a '"' right after "=" opens one and the next '"', not right after "=", closes
-  // it. With Q those quotes of a block and R the others, the quotes are plain while they run Q,
-  // R, Q, R; then R - Q (less one when a value is open at the block's start) sets the bits from
-  // each opening quote up to its closing one. The first ">" or "'" outside values ends the skip,
-  // and so does the first quote that is not plain, where the general path goes on.
+  // Plain values: a '"' right after "=" opens one (OpensValue with nothing between) and the next
+  // '"', not right after "=", closes it. With Q those quotes of a block and R the others, the
+  // quotes are plain while they run Q, R, Q, R; then R - Q (less one when a value is open at the
+  // block's start) sets the bits from each opening quote up to its closing one. The first ">" or
+  // "'" outside values ends the skip, and so does the first quote that is not plain, where the
+  // general path goes on.
   if (state_ == State::Quoted && quote_ != u'"') return StepThroughTag(s, n, i, j);
   constexpr std::size_t kBlock = simd::TagMarks::kSize<Ch>;
   std::uint64_t open = state_ == State::Quoted ? 1 : 0;

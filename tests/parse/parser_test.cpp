@@ -94,14 +94,22 @@ struct ScanCase {
   std::vector<std::string> table;  // slot 0, then the nodes
 };
 
-// Each case's lines, parsed, give its table.
+// Each case's lines, parsed by a new object and by one that parsed the cases before, give its
+// table: nothing that an object keeps from one parse to the next shows in the next table.
 void ExpectTables(std::span<const ScanCase> cases) {
+  PELMXML reused;
   for (const ScanCase& c : cases) {
     SCOPED_TRACE(c.label);
     PELMXML object;
-    for (const std::string& line : c.lines) object.AddInput(FromUtf8(line));
+    reused.ClearInput();
+    for (const std::string& line : c.lines) {
+      object.AddInput(FromUtf8(line));
+      reused.AddInput(FromUtf8(line));
+    }
     object.Parse();
+    reused.Parse();
     EXPECT_EQ(Table(object), c.table);
+    EXPECT_EQ(Table(reused), c.table);
   }
 }
 
@@ -368,6 +376,31 @@ TEST(Parse, RunsAgainOnTheCurrentLines) {
   object.Parse();
   EXPECT_EQ(object.NodeCount(), 0);
   EXPECT_EQ(object.NodeSlotCount(), 1);
+}
+
+// One object parsing messages in turn gives each the table a new object gives, however many
+// parses lie between two messages that name the same elements at other places: "x" is the
+// first node of one and the second of the other.
+TEST(Parse, AnObjectParsingMessageAfterMessage) {
+  const std::vector<std::string> first = {"<x><y/></x>"};
+  const std::vector<std::string> second = {"<w/><x><y/></x>"};
+  const std::vector<std::string> other = {"<f><g/></f>"};
+  const auto table = [](const std::vector<std::string>& lines, PELMXML& object) {
+    object.ClearInput();
+    for (const std::string& line : lines) object.AddInput(FromUtf8(line));
+    object.Parse();
+    return Table(object);
+  };
+  PELMXML fresh;
+  const std::vector<std::string> firstTable = table(first, fresh);
+  const std::vector<std::string> secondTable = table(second, fresh);
+  const std::vector<std::string> otherTable = table(other, fresh);
+  PELMXML reused;
+  for (int between = 0; between < 300; ++between) {
+    ASSERT_EQ(table(first, reused), firstTable) << between;
+    for (int k = 0; k < between; ++k) ASSERT_EQ(table(other, reused), otherTable) << between;
+    ASSERT_EQ(table(second, reused), secondTable) << between;
+  }
 }
 
 TEST(Parse, NodeTableGrowsByTenWhenFull) {
