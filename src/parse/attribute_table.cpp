@@ -284,6 +284,7 @@ bool CannotFail(const NodeRecord& node, const InputLines& lines) {
   if (node.nBegLine < 1 || node.nEndLine < node.nBegLine || node.nEndLine > lines.Count()) {
     return false;
   }
+  if (lines.SizeBound() < 32768) return true;
   std::size_t room = 0;
   for (std::int32_t line = node.nBegLine; line <= node.nEndLine; ++line) {
     room += lines.Line(line).size + 1;

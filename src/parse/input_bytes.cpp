@@ -156,6 +156,8 @@ std::size_t InputLines::AddLines(std::string_view text, std::int64_t offset, boo
   // An unended final line keeps a CR at its end.
   if (last && start < size) addLine(size - start, size, !startNonAscii);
   copyRun(start);
+  // A line takes no more characters than bytes, its end one of them but for an unended line.
+  sizeBound_ += start + 1;
   if (count != before) hasSlots_ = true;
   ++generation_;
   return start;
@@ -197,6 +199,7 @@ void InputLines::Restore(const Mark& mark) noexcept {
   stored_ = mark.stored;
   hasSlots_ = mark.hasSlots;
   encoding_ = mark.encoding;
+  sizeBound_ = mark.sizeBound;
   ++generation_;
 }
 

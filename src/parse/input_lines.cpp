@@ -24,6 +24,7 @@ void InputLines::AddInput(std::u16string_view cData) {
   std::int32_t count = Count();
   Increment(count, "too many input lines");
   Store(cData);
+  sizeBound_ += cData.size() + 1;
   hasSlots_ = true;
   ++generation_;
 }
@@ -59,6 +60,7 @@ void InputLines::ClearInput() noexcept {
   stored_ = 0;
   hasSlots_ = true;
   encoding_.reset();
+  sizeBound_ = 0;
   ++generation_;
 }
 

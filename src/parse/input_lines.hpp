@@ -65,9 +65,10 @@ class InputLines {
     std::size_t stored;
     bool hasSlots;
     std::optional<Encoding> encoding;
+    std::size_t sizeBound;
   };
   Mark Save() const noexcept {
-    return {lines_.size(), blocks_.size(), next_, room_, stored_, hasSlots_, encoding_};
+    return {lines_.size(), blocks_.size(), next_, room_, stored_, hasSlots_, encoding_, sizeBound_};
   }
   void Restore(const Mark& mark) noexcept;
 
@@ -79,6 +80,9 @@ class InputLines {
 
   std::int32_t Count() const noexcept { return static_cast<std::int32_t>(lines_.size()); }
   bool HasSlots() const noexcept { return hasSlots_; }
+  // At least the characters of all lines, with one for the end of each: a range of lines is
+  // never longer, so that its length needs no count where this is small.
+  std::size_t SizeBound() const noexcept { return sizeBound_; }
   // Changes with every AddInput and ClearInput.
   std::uint64_t Generation() const noexcept { return generation_; }
   // Line j, with slot 0 as the empty line; an index error outside the slots.
@@ -154,6 +158,7 @@ class InputLines {
   bool hasSlots_ = false;
   std::optional<Encoding> encoding_;  // of the message, once bytes of it came
   std::uint64_t generation_ = 0;
+  std::size_t sizeBound_ = 0;
   BlockArray<StoredLine> lines_;  // line j is lines_[j - 1]
   static constexpr std::size_t kReadAheadUnits = LineText::kReadAhead / 2;
 
