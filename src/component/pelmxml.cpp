@@ -47,7 +47,7 @@ String PELMXML::AttributeNames(std::int32_t nBegNode, std::int32_t nEndNode, std
 void PELMXML::Build(const String& cAction, const StringArray& Template,
                     const Variant& bRetainFormat) {
   detail::Build(cAction, Template, bRetainFormat, state_->keywords, state_->output, *state_->clock,
-                state_->unfilled);
+                state_->unfilled, state_->built);
 }
 
 std::vector<UnfilledPlaceholder> PELMXML::UnfilledPlaceholders() const {

@@ -2,6 +2,7 @@
 
 #include <pelmxml/component.hpp>
 
+#include "compose/build_memory.hpp"
 #include "compose/keyword_table.hpp"
 #include "compose/output_store.hpp"
 #include "compose/unfilled_log.hpp"
@@ -21,6 +22,7 @@ struct PELMXML::State {
   detail::KeywordTable keywords;     // Keywords and nKeywordCount
 
   detail::UnfilledLog unfilled;  // the placeholders the last Build found no key for
+  detail::BuildMemory built;     // what Build worked out about the templates, to build faster
 };
 
 }  // namespace pelm
