@@ -22,20 +22,20 @@ std::size_t HashOf(PathId parent, std::u16string_view piece) noexcept {
 void ShortNameRoom::Grow() {
   const unsigned bits = bits_ == 0 ? kFirstBits : bits_ + 1;
   const std::size_t size = std::size_t{1} << bits;
-  written_.reserve(size);  // so that Write never allocates
+  written_.resize(size);
   slots_.resize(size);
   std::memset(slots_.data(), 0, size * sizeof(Slot));
-  written_.clear();
+  writes_ = 0;
   bits_ = bits;
 }
 
 void ShortNameRoom::Forget() noexcept {
-  if (written_.size() < slots_.size()) {
-    for (const std::uint16_t index : written_) slots_[index] = {};
-  } else if (!slots_.empty()) {
+  if (writes_ <= written_.size()) {
+    for (std::size_t k = 0; k < writes_; ++k) slots_[written_[k]] = {};
+  } else {
     std::memset(slots_.data(), 0, slots_.size() * sizeof(Slot));
   }
-  written_.clear();
+  writes_ = 0;
 }
 
 void PathTable::Clear() {

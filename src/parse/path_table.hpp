@@ -34,7 +34,8 @@ class ShortNameRoom {
   // The slot at `index` takes an answer.
   void Write(std::size_t index, const Slot& slot) noexcept {
     slots_[index] = slot;
-    if (written_.size() < slots_.size()) written_.push_back(static_cast<std::uint16_t>(index));
+    if (writes_ < written_.size()) written_[writes_] = static_cast<std::uint16_t>(index);
+    ++writes_;
   }
   // True when a parse that missed `misses` times wants more room: a message repeats a few kinds
   // of node at each place, so that a small room answers nearly every tag, and one whose names
@@ -53,9 +54,10 @@ class ShortNameRoom {
 
   std::vector<Slot> slots_;
   unsigned bits_ = 0;
-  // The slots written since the last clear, as many as there are slots at most: a room written
-  // over so often is emptied whole.
+  // The first slots written since the last clear, one for each slot: a room written over so
+  // often is emptied whole.
   std::vector<std::uint16_t> written_;
+  std::size_t writes_ = 0;
 };
 
 // The distinct element paths of a node table, each stored once as its last piece and the path

@@ -33,7 +33,8 @@ void ReceivedMessage::ForEachNode(
 }
 
 String ReceivedMessage::NodeText(std::int32_t node) const {
-  return detail::NodeText(node, nodes_, lines_, textNodes_);
+  if (!textNodes_) textNodes_ = std::make_unique<NodeTable>();
+  return detail::NodeText(node, nodes_, lines_, *textNodes_);
 }
 
 std::vector<Attribute> ReceivedMessage::NodeAttributes(std::int32_t node) const {

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,8 +76,9 @@ class ReceivedMessage {
   NodeTable nodes_;
   SuffixMatches suffixes_;
   ValueIndex index_;
-  // The subtree that reading an element text records again, kept for its room alone.
-  mutable NodeTable textNodes_;
+  // The subtree that reading an element text records again, kept for its room alone; made by
+  // the first read, as most objects read none and every object is smaller without it.
+  mutable std::unique_ptr<NodeTable> textNodes_;
 };
 
 }  // namespace pelm::detail

@@ -70,7 +70,8 @@ class ShortNamePaths {
   PathId Miss(PathId parent, const ShortName& name, const Ch* chars, std::size_t index) {
     char16_t piece[ShortName::kLongest];
     for (std::size_t k = 0; k < name.size; ++k) piece[k] = chars[k];
-    const PathId path = paths_.Extend(parent, {piece, name.size});
+    const std::u16string_view text(piece, name.size);
+    const PathId path = HasDot(name) ? paths_.Extend(parent, text) : paths_.Child(parent, text);
     if (room_.Outgrown(++misses_)) [[unlikely]] {
       room_.Grow();
       Hold();
@@ -78,6 +79,17 @@ class ShortNamePaths {
     }
     room_.Write(index, {name.low, name.high, parent, path});
     return path;
+  }
+
+  // Whether the name holds a ".", told from its bytes at once: zeros pad them, and no byte of
+  // the words so changed is zero but where a "." was.
+  static bool HasDot(const ShortName& name) noexcept {
+    constexpr std::uint64_t kDots = 0x2E2E2E2E2E2E2E2Eull;
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kTops = 0x8080808080808080ull;
+    const std::uint64_t low = name.low ^ kDots;
+    const std::uint64_t high = name.high ^ kDots;
+    return (((low - kOnes) & ~low) | ((high - kOnes) & ~high)) & kTops;
   }
 
   // The room as it stands, held here for the probes.

@@ -327,6 +327,16 @@ TEST(Parse, DottedNames) {
        {kSlot0, ".a. '<>' 1 2 1:1-1:16", ".a..x. '<>' 2 2 1:6-1:10"}},
   };
   ExpectTables(cases);
+
+  // The pieces of a dotted name are pieces of the path: the path is found piece by piece, the
+  // same as the path of nested elements, whichever way the name was read.
+  PELMXML object;
+  Load(object, {R"(<Root><a.b.c></a.b.c><a><b><c/></b></a><a.b.c x="1"/><a.b.cdefghijklmnopq/>)",
+                "</Root>"});
+  const std::int32_t found[] = {2, 5, 6};
+  for (std::int16_t nth = 1; nth <= 3; ++nth)
+    EXPECT_EQ(object.GetNodePointer(0, 0, nth, u"Root.a.b.c", u""), found[nth - 1]) << nth;
+  EXPECT_EQ(object.GetNodePointer(0, 0, 1, u"Root.a.b.cdefghijklmnopq", u""), 7);
 }
 
 // Names are looked up by their bytes when short and by their characters otherwise; the two ways,
