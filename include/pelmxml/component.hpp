@@ -19,19 +19,6 @@
 
 namespace pelm {
 
-// One node as ForEachNode hands it out; the texts stay valid during that call only.
-struct NodeView {
-  std::u16string_view cPath;
-  std::u16string_view cMarker;
-  std::int32_t pathNumber = 0;  // equal paths have equal numbers, below the count of distinct paths
-  std::int16_t nLevel = 0;
-  std::int32_t nLastNode = 0;
-  std::int32_t nBegLine = 0;
-  std::int32_t nBegPos = 0;
-  std::int32_t nEndLine = 0;
-  std::int32_t nEndPos = 0;
-};
-
 // The component: a keyword table and three output sections for building messages, the input
 // lines and their node table for reading them. Indexes, line numbers and positions count from 1;
 // texts compare exactly, case included, unless a call says otherwise.

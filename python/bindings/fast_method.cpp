@@ -11,7 +11,7 @@
 namespace pelm::python {
 namespace detail {
 
-bool Gather(const PyObject* const* names, std::size_t count, std::size_t positional,
+bool Gather(PyObject* const* names, std::size_t count, std::size_t positional,
             PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames, PyObject** out) {
   if (static_cast<std::size_t>(nargs) > positional) return false;
   std::copy(args, args + nargs, out);
@@ -19,11 +19,10 @@ bool Gather(const PyObject* const* names, std::size_t count, std::size_t positio
   for (Py_ssize_t k = 0; k < keywords; ++k) {
     PyObject* name = PyTuple_GET_ITEM(kwnames, k);
     // A call site's names are interned, as ours are; another str of the same text is found too.
-    const PyObject* const* found = std::find(names, names + count, name);
+    PyObject* const* found = std::find(names, names + count, name);
     if (found == names + count) {
-      found = std::find_if(names, names + count, [name](const PyObject* known) {
-        return PyUnicode_Compare(const_cast<PyObject*>(known), name) == 0;
-      });
+      found = std::find_if(names, names + count,
+                           [name](PyObject* known) { return PyUnicode_Compare(known, name) == 0; });
     }
     const auto i = static_cast<std::size_t>(found - names);
     if (i == count || out[i] != nullptr) return false;

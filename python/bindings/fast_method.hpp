@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstddef>
-#include <cstdint>
 #include <limits>
 
 namespace pelm::python {
@@ -17,7 +16,9 @@ using Arguments = std::array<PyObject*, N>;
 
 namespace detail {
 
-bool Gather(const PyObject* const* names, std::size_t count, std::size_t positional,
+// Puts each argument of a call in the place of its parameter among `names`, the first
+// `positional` of which may be given by position; false for a call that does not fit them.
+bool Gather(PyObject* const* names, std::size_t count, std::size_t positional,
             PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames, PyObject** out);
 // Sets the Python error for the exception being handled, as pybind11 does for its own methods.
 void RaiseHandled();

@@ -1,5 +1,7 @@
 #include "nodes.hpp"
 
+#include "fast_property.hpp"
+
 #include <string>
 
 namespace pelm::python {
@@ -23,6 +25,27 @@ py::tuple Fields(const Node& node) {
   for (const Attribute& a : node.attributes) attributes.append(py::make_tuple(a.name, a.value));
   return py::make_tuple(node.index, e.cPath, e.cMarker, e.nLevel, e.nLastNode, e.nBegLine,
                         e.nBegPos, e.nEndLine, e.nEndPos, py::tuple(attributes));
+}
+
+// The fields of a record, each read by the property of its name.
+py::object Index(const Node& n) { return py::int_(n.index); }
+py::object Path(const Node& n) { return py::cast(n.entry.cPath); }
+py::object Marker(const Node& n) { return py::cast(n.entry.cMarker); }
+py::object Level(const Node& n) { return py::int_(n.entry.nLevel); }
+py::object LastNode(const Node& n) { return py::int_(n.entry.nLastNode); }
+py::object BeginLine(const Node& n) { return py::int_(n.entry.nBegLine); }
+py::object BeginPosition(const Node& n) { return py::int_(n.entry.nBegPos); }
+py::object EndLine(const Node& n) { return py::int_(n.entry.nEndLine); }
+py::object EndPosition(const Node& n) { return py::int_(n.entry.nEndPos); }
+py::object Attributes(const Node& n) {
+  if (n.attributesError) throw *n.attributesError;
+  return AttributeDict(n.attributes);
+}
+
+template <py::object (*Get)(const Node&)>
+void Field(py::class_<Node>& cls, const char* name, const char* doc) {
+  cls.def_property_readonly(name, Get, doc);
+  FastProperty<Node, Get>::Install(cls, name);
 }
 
 }  // namespace
@@ -57,45 +80,33 @@ Records are values: they compare equal when every field is equal, and they do no
 the table is parsed again.
 )doc");
   node.attr("__module__") = kPublicModule;
-  node.def_property_readonly(
-          "index", [](const Node& n) { return n.index; },
-          "The node's index in the table, from 1: the number the queries take and give.")
-      .def_property_readonly(
-          "path", [](const Node& n) { return n.entry.cPath; },
-          "The dotted element path, such as ``'JMF.Response'``; a comment ends in ``'*CMT*'``.")
-      .def_property_readonly(
-          "marker", [](const Node& n) { return n.entry.cMarker; },
-          "``'<*'`` when attributes may follow the name, ``'<>'`` when none can, ``''`` for a "
-          "comment.")
-      .def_property_readonly(
-          "level", [](const Node& n) { return n.entry.nLevel; }, "The depth, 1 for the outermost.")
-      .def_property_readonly(
-          "last_node", [](const Node& n) { return n.entry.nLastNode; },
-          "The index of the last node inside this one (its own when none is); 0 while unclosed.")
-      .def_property_readonly(
-          "begin_line", [](const Node& n) { return n.entry.nBegLine; },
-          "The input line of the node's ``<``, from 1.")
-      .def_property_readonly(
-          "begin_position", [](const Node& n) { return n.entry.nBegPos; },
-          "The position of the ``<`` in its line, from 1.")
-      .def_property_readonly(
-          "end_line", [](const Node& n) { return n.entry.nEndLine; },
-          "The input line of the ``>`` that closed the node; ``begin_line`` while unclosed.")
-      .def_property_readonly(
-          "end_position", [](const Node& n) { return n.entry.nEndPos; },
-          "The position of that ``>`` in its line; ``begin_position`` while unclosed.")
-      .def_property_readonly(
-          "attributes",
-          [](const Node& n) {
-            if (n.attributesError) throw *n.attributesError;
-            return AttributeDict(n.attributes);
-          },
-          R"doc(The node's attributes as a dict of name to value, in the order of the tag, as
+  Field<&Index>(node, "index",
+                "The node's index in the table, from 1: the number the queries take and give.");
+  Field<&Path>(node, "path",
+               "The dotted element path, such as ``'JMF.Response'``; a comment ends in "
+               "``'*CMT*'``.");
+  Field<&Marker>(node, "marker",
+                 "``'<*'`` when attributes may follow the name, ``'<>'`` when none can, ``''`` "
+                 "for a comment.");
+  Field<&Level>(node, "level", "The depth, 1 for the outermost.");
+  Field<&LastNode>(node, "last_node",
+                   "The index of the last node inside this one (its own when none is); 0 while "
+                   "unclosed.");
+  Field<&BeginLine>(node, "begin_line", "The input line of the node's ``<``, from 1.");
+  Field<&BeginPosition>(node, "begin_position", "The position of the ``<`` in its line, from 1.");
+  Field<&EndLine>(node, "end_line",
+                  "The input line of the ``>`` that closed the node; ``begin_line`` while "
+                  "unclosed.");
+  Field<&EndPosition>(node, "end_position",
+                      "The position of that ``>`` in its line; ``begin_position`` while unclosed.");
+  Field<&Attributes>(
+      node, "attributes",
+      R"doc(The node's attributes as a dict of name to value, in the order of the tag, as
 attributes() read them when the record was made: values with references decoded, a name written
 twice with its first value. A new dict each time. Raises the error that reading them gave, such
 as IndexError when the input lines were cleared before the record was made.
-)doc")
-      .def(
+)doc");
+  node.def(
           "__eq__",
           [](const Node& a, const Node& b) {
             return a.index == b.index && a.entry == b.entry && a.attributes == b.attributes;

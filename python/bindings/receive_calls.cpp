@@ -10,6 +10,7 @@
 namespace pelm::python {
 namespace {
 
+// A text result; units with a lone surrogate raise the UnicodeDecodeError they raise elsewhere.
 py::object Text(const String& units) {
   py::object text = py::cast(units);
   if (!text) throw py::error_already_set();
@@ -35,13 +36,11 @@ struct AddInput {
   static py::object Run(PyObject* self, const Arguments<1>& arguments) {
     Component* component = Initialised(self);
     if (component == nullptr) return {};
-    const bool added = component->Call([&](PELMXML& x) {
-      String& line = component->Units(0);
-      if (!LoadText(arguments[0], line)) return false;
-      x.AddInput(line);
-      return true;
-    });
-    return added ? py::none() : py::object();
+    // Not into the object's units: a long line would keep its size there.
+    String line;
+    if (!LoadText(arguments[0], line)) return {};
+    component->Call([&](PELMXML& x) { x.AddInput(line); });
+    return py::none();
   }
 };
 

@@ -89,3 +89,9 @@ def test_attributes_fail_as_node_text_does(reply):
     assert record.path == "JMF"
     with pytest.raises(pelmxml.IndexError):
         record.attributes
+
+
+@pytest.mark.parametrize("field", ["index", "path", "level", "attributes"])
+def test_a_field_read_from_another_object_raises_type_error(field):
+    with pytest.raises(TypeError, match="incompatible function arguments"):
+        vars(pelmxml.Node)[field].fget("not a node")

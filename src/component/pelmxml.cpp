@@ -2,9 +2,6 @@
 
 #include "component/state.hpp"
 #include "compose/template_builder.hpp"
-#include "parse/element_text.hpp"
-#include "parse/parser.hpp"
-#include "parse/path_table.hpp"
 
 #include <vector>
 
@@ -32,26 +29,25 @@ PELMXML::PELMXML(std::shared_ptr<const Clock> clock)
 PELMXML::~PELMXML() { ClearInput(); }
 
 Variant PELMXML::AddInput(const String& cData) {
-  state_->input.AddInput(cData);
+  state_->received.AddInput(cData);
   return {};
 }
 
-void PELMXML::AddInputBytes(std::string_view bytes) { state_->input.AddInputBytes(bytes); }
+void PELMXML::AddInputBytes(std::string_view bytes) { state_->received.AddInputBytes(bytes); }
 
-void PELMXML::AddInputFile(const std::string& path) { state_->input.AddInputFile(path); }
+void PELMXML::AddInputFile(const std::string& path) { state_->received.AddInputFile(path); }
 
-void PELMXML::AddInputStream(std::FILE* stream) { state_->input.AddInputStream(stream); }
+void PELMXML::AddInputStream(std::FILE* stream) { state_->received.AddInputStream(stream); }
 
 String PELMXML::AttributeNames(std::int32_t nBegNode, std::int32_t nEndNode, std::int16_t nCount,
                                const String& cElement, const String& cAttribute) {
-  detail::QueryContext queries = state_->Queries();
-  return detail::AttributeNames(queries, nBegNode, nEndNode, nCount, cElement, cAttribute);
+  return state_->received.AttributeNames(nBegNode, nEndNode, nCount, cElement, cAttribute);
 }
 
 void PELMXML::Build(const String& cAction, const StringArray& Template,
                     const Variant& bRetainFormat) {
   detail::Build(cAction, Template, bRetainFormat, state_->keywords, state_->output, *state_->clock,
-                state_->unfilled);
+                state_->unfilled, state_->built);
 }
 
 std::vector<UnfilledPlaceholder> PELMXML::UnfilledPlaceholders() const {
@@ -65,7 +61,7 @@ std::vector<String> PELMXML::UnusedKeywords() const {
   return keys;
 }
 
-void PELMXML::ClearInput() { state_->input.ClearInput(); }
+void PELMXML::ClearInput() { state_->received.ClearInput(); }
 
 void PELMXML::ClearKeywordTable() { state_->keywords.Clear(); }
 
@@ -73,14 +69,13 @@ void PELMXML::ClearOutput() { state_->output.ClearOutput(); }
 
 void PELMXML::GetNodeBegEnd(std::int32_t nCurrPtr, std::int32_t& nNodeBeg,
                             std::int32_t& nNodeEnd) const {
-  detail::GetNodeBegEnd(state_->nodes, nCurrPtr, nNodeBeg, nNodeEnd);
+  state_->received.GetNodeBegEnd(nCurrPtr, nNodeBeg, nNodeEnd);
 }
 
 std::int32_t PELMXML::GetNodePointer(std::int32_t nBegNode, std::int32_t nEndNode,
                                      std::int16_t nCount, const String& cElement,
                                      const String& cAttribute, const Variant& cValue) {
-  detail::QueryContext queries = state_->Queries();
-  return detail::GetNodePointer(queries, nBegNode, nEndNode, nCount, cElement, cAttribute, cValue);
+  return state_->received.GetNodePointer(nBegNode, nEndNode, nCount, cElement, cAttribute, cValue);
 }
 
 std::int16_t PELMXML::MessageLineCount() const { return state_->output.MessageLineCount(); }
@@ -94,64 +89,30 @@ String PELMXML::MessageText() const { return state_->output.MessageText(); }
 String PELMXML::NodeValue(std::int32_t nBegNode, std::int32_t nEndNode, std::int16_t nCount,
                           const String& cElement, const String& cAttribute,
                           const Variant& vDefault) {
-  detail::QueryContext queries = state_->Queries();
-  return detail::NodeValue(queries, nBegNode, nEndNode, nCount, cElement, cAttribute, vDefault);
+  return state_->received.NodeValue(nBegNode, nEndNode, nCount, cElement, cAttribute, vDefault);
 }
 
-void PELMXML::Parse() { detail::Parse(state_->input, state_->nodes); }
+void PELMXML::Parse() { state_->received.Parse(); }
 
 void PELMXML::SetKeywordValue(const String& cKeyWord, const String& cKeyValue) {
   state_->keywords.SetKeywordValue(cKeyWord, cKeyValue);
 }
 
-std::int32_t PELMXML::NodeCount() const noexcept { return state_->nodes.Count(); }
+std::int32_t PELMXML::NodeCount() const noexcept { return state_->received.NodeCount(); }
 
-std::int32_t PELMXML::NodeSlotCount() const noexcept { return state_->nodes.HighestSlot() + 1; }
+std::int32_t PELMXML::NodeSlotCount() const noexcept { return state_->received.NodeSlotCount(); }
 
-NodeEntry PELMXML::Node(std::int32_t index) const { return state_->nodes.Entry(index); }
+NodeEntry PELMXML::Node(std::int32_t index) const { return state_->received.Node(index); }
 
-String PELMXML::NodeText(std::int32_t node) const {
-  return detail::NodeText(node, state_->nodes, state_->input, state_->textNodes);
-}
+String PELMXML::NodeText(std::int32_t node) const { return state_->received.NodeText(node); }
 
 std::vector<Attribute> PELMXML::NodeAttributes(std::int32_t node) const {
-  detail::AttributeTable table;
-  detail::GetAttributes(node, state_->nodes, state_->input, table);
-  std::vector<Attribute> attributes;
-  attributes.reserve(table.Entries().size());
-  for (const detail::AttributeEntry& entry : table.Entries()) {
-    attributes.push_back({entry.name, entry.value});
-  }
-  return attributes;
+  return state_->received.NodeAttributes(node);
 }
 
 void PELMXML::ForEachNode(
     const std::function<void(std::int32_t index, const NodeView& node)>& visit) const {
-  const detail::NodeTable& nodes = state_->nodes;
-  // Most tables repeat a few paths over and over, so each path's text is kept once it is put
-  // together, within a budget. The distinct paths of a deep table take memory quadratic in its
-  // depth: past the budget, a path is put together in the cursor's one buffer at each node.
-  constexpr std::size_t kKeptUnits = std::size_t{4} << 20;
-  std::vector<String> kept(nodes.Paths().Size());
-  std::vector<bool> isKept(kept.size());
-  std::size_t keptUnits = 0;
-  detail::PathCursor cursor(nodes.Paths());
-  nodes.ForEachNode([&](std::int32_t index, const detail::NodeRecord& node) {
-    std::u16string_view path;
-    if (isKept[node.path]) {
-      path = kept[node.path];
-    } else {
-      path = cursor.MoveTo(node.path);
-      if (path.size() <= kKeptUnits - keptUnits) {
-        keptUnits += path.size();
-        kept[node.path] = path;
-        isKept[node.path] = true;
-      }
-    }
-    visit(index, NodeView{path, detail::MarkerText(node.cMarker),
-                          static_cast<std::int32_t>(node.path), node.nLevel, node.nLastNode,
-                          node.nBegLine, node.nBegPos, node.nEndLine, node.nEndPos});
-  });
+  state_->received.ForEachNode(visit);
 }
 
 }  // namespace pelm

@@ -4,16 +4,16 @@
 #include "genlib/checked.hpp"
 #include "genlib/simd/kernels.hpp"
 
+#include <atomic>
 #include <cstring>
 
 namespace pelm::detail {
-
-void KeywordTable::Clear() noexcept {
-  slots_ = {};
-  buckets_ = {};
-}
-
 namespace {
+
+std::uint64_t NewGeneration() noexcept {
+  static std::atomic<std::uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 std::uint64_t Word(const char16_t* units) noexcept {
   std::uint64_t word;
@@ -27,6 +27,15 @@ bool SameKey(std::u16string_view key, std::u16string_view head, std::u16string_v
 }
 
 }  // namespace
+
+KeywordTable::KeywordTable() noexcept : generation_(NewGeneration()) {}
+
+void KeywordTable::Clear() noexcept {
+  slots_ = {};
+  buckets_ = {};
+  lastSet_ = 0;
+  generation_ = NewGeneration();
+}
 
 std::uint32_t KeywordTable::HashKey(std::u16string_view key) noexcept {
   std::uint64_t hash = 0x9E3779B97F4A7C15u ^ key.size();
@@ -105,15 +114,24 @@ String KeywordTable::FindKeywordValue(std::u16string_view cKey) {
 }
 
 void KeywordTable::Store(std::u16string_view cKeyWord, std::u16string_view cKeyValue) {
+  // A client sets the same keys in the same order for every message: the entry after the one
+  // set last is tried before the index.
+  if (!slots_.empty()) {
+    const std::size_t next = (lastSet_ + 1) % slots_.size();
+    if (SameUnits(slots_[next].entry.key, cKeyWord)) {
+      Reset(slots_[next], cKeyValue);
+      lastSet_ = next;
+      StepPastLastEntry();
+      return;
+    }
+  }
   if ((slots_.size() + 1) * 2 > buckets_.size()) Grow();
   const std::uint32_t hash = HashKey(cKeyWord);
   Bucket& bucket = buckets_[BucketOf(cKeyWord, {}, hash)];
   const bool found = bucket.slot >= 0;
   if (found) {
-    Slot& slot = slots_[static_cast<std::size_t>(bucket.slot)];
-    slot.entry.values.assign(cKeyValue);
-    slot.entry.nextValue = 1;
-    slot.nextOffset = 0;
+    Reset(slots_[static_cast<std::size_t>(bucket.slot)], cKeyValue);
+    lastSet_ = static_cast<std::size_t>(bucket.slot);
   }
   StepPastLastEntry();
   if (!found) {
@@ -121,7 +139,15 @@ void KeywordTable::Store(std::u16string_view cKeyWord, std::u16string_view cKeyV
     slots_.push_back({{String(cKeyWord), String(cKeyValue), 1}, 0});
     bucket = {hash, static_cast<std::int32_t>(slots_.size() - 1), slots_.back().entry.key};
     if (slots_.data() != before) RepointKeys();
+    generation_ = NewGeneration();
+    lastSet_ = slots_.size() - 1;
   }
+}
+
+void KeywordTable::Reset(Slot& slot, std::u16string_view cKeyValue) {
+  slot.entry.values.assign(cKeyValue);
+  slot.entry.nextValue = 1;
+  slot.nextOffset = 0;
 }
 
 std::int32_t KeywordTable::Locate(std::u16string_view head, std::u16string_view tail,

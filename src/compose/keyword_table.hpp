@@ -25,6 +25,7 @@ struct KeywordEntry {
 // the offset of its next piece, so neither the table size nor the piece number costs time.
 class KeywordTable {
  public:
+  KeywordTable() noexcept;
   void Clear() noexcept;
   void SetKeywordValue(std::u16string_view cKeyWord, std::u16string_view cKeyValue);
   // The next value for the key, or the removal marker. A failure of either names the key.
@@ -41,6 +42,9 @@ class KeywordTable {
   std::int32_t Locate(std::u16string_view cKey) const noexcept {
     return Locate(cKey, {}, HashKey(cKey));
   }
+  // Changes whenever a key is added or the table cleared, to a number no table had before: a
+  // place found under the same generation is still valid.
+  std::uint64_t Generation() const noexcept { return generation_; }
   // What FindKeywordValue answers for the key found at that place, with the same effects; the
   // view is valid until the table changes again.
   std::u16string_view TakeValue(std::int32_t located);
@@ -68,6 +72,8 @@ class KeywordTable {
   std::size_t BucketOf(std::u16string_view head, std::u16string_view tail,
                        std::uint32_t hash) const noexcept;
   void Store(std::u16string_view cKeyWord, std::u16string_view cKeyValue);
+  // The key set again: its new value, handed out from the first piece.
+  static void Reset(Slot& slot, std::u16string_view cKeyValue);
   void Grow();
   // After the slots moved: a short key lives inside its string, and moved with it.
   void RepointKeys() noexcept;
@@ -78,6 +84,8 @@ class KeywordTable {
 
   std::vector<Slot> slots_;
   std::vector<Bucket> buckets_;  // a power of two in size, at most half full
+  std::uint64_t generation_;
+  std::size_t lastSet_ = 0;  // the entry that SetKeywordValue set last
 };
 
 }  // namespace pelm::detail

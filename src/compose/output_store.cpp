@@ -17,18 +17,23 @@ void OutputStore::AddOutputLine(std::u16string_view cSection, std::u16string_vie
   }
 }
 
-// The end is noted first, so that a failed append leaves no line behind.
 void OutputStore::AddOutputLine(Section section, std::u16string_view cLine) {
+  String& text = TextOf(section);
+  const std::size_t start = text.size();
+  text.append(cLine);
+  try {
+    EndLine(section);
+  } catch (...) {
+    text.resize(start);
+    throw;
+  }
+}
+
+void OutputStore::EndLine(Section section) {
   Lines& lines = Of(section);
   std::int32_t count = Count(section);
   Increment(count, "output section is full");
-  lines.ends.push_back(lines.text.size() + cLine.size());
-  try {
-    lines.text.append(cLine);
-  } catch (...) {
-    lines.ends.pop_back();
-    throw;
-  }
+  lines.ends.push_back(lines.text.size());
 }
 
 void OutputStore::ClearOutput() noexcept {
@@ -75,27 +80,44 @@ std::size_t OutputStore::Units() const noexcept {
   return units;
 }
 
+namespace {
+
+// The lines of a section are converted to UTF-8 a run of lines at a time, where one call for
+// each line cost as much as the conversion itself. A run stays short, so that the room made for
+// its longest form stays small, and ends where a line ends with the first half of a surrogate
+// pair: that line alone writes it as an unpaired unit, whatever the line after it starts with.
+constexpr std::size_t kRunUnits = 4096;
+
+template <class OnRun>
+void ForEachRun(std::u16string_view text, const std::vector<std::size_t>& ends, OnRun onRun) {
+  std::size_t run = 0;
+  std::size_t start = 0;  // of the line
+  for (const std::size_t end : ends) {
+    if (start > run &&
+        (end - run > kRunUnits || (text[start - 1] >= 0xD800 && text[start - 1] <= 0xDBFF))) {
+      onRun(text.substr(run, start - run));
+      run = start;
+    }
+    start = end;
+  }
+  if (start > run) onRun(text.substr(run, start - run));
+}
+
+}  // namespace
+
 std::string OutputStore::MessageBytes() const {
   MessageLineCount();
-  // Each line is written into room for its longest form, so the room for an ASCII message
-  // with that much over it takes every line without a second allocation.
+  // Each run is written into room for its longest form, so the room for an ASCII message with
+  // that much over it takes every run without a second allocation.
   std::size_t longest = 0;
   for (const Lines& lines : sections_) {
-    std::size_t start = 0;
-    for (const std::size_t end : lines.ends) {
-      longest = std::max(longest, end - start);
-      start = end;
-    }
+    ForEachRun(lines.text, lines.ends,
+               [&](std::u16string_view run) { longest = std::max(longest, run.size()); });
   }
   std::string bytes;
   bytes.reserve(Units() + 2 * longest);
   for (const Lines& lines : sections_) {
-    const std::u16string_view text = lines.text;
-    std::size_t start = 0;
-    for (const std::size_t end : lines.ends) {
-      AppendUtf8(text.substr(start, end - start), bytes);
-      start = end;
-    }
+    ForEachRun(lines.text, lines.ends, [&](std::u16string_view run) { AppendUtf8(run, bytes); });
   }
   return bytes;
 }

@@ -20,6 +20,11 @@ class OutputStore {
   // nothing.
   void AddOutputLine(std::u16string_view cSection, std::u16string_view cLine);
   void AddOutputLine(Section section, std::u16string_view cLine);
+  // A line written in place: what was appended to the section's text since its last line ended
+  // becomes its next line with EndLine. The writer takes back what it appended if it fails,
+  // before the store is used again.
+  String& TextOf(Section section) noexcept { return Of(section).text; }
+  void EndLine(Section section);
   void ClearOutput() noexcept;
   std::int16_t MessageLineCount() const;
   String MessageLine(std::int16_t nLine) const;

@@ -4,17 +4,12 @@
 #include <pelmxml/template_line.hpp>
 
 #include "compose/entities.hpp"
-#include "genlib/char_search.hpp"
 #include "genlib/checked.hpp"
 #include "genlib/letter_case.hpp"
-#include "genlib/simd/kernels.hpp"
 #include "genlib/utf8.hpp"
 
 #include <algorithm>
-#include <climits>
-#include <cstdint>
 #include <exception>
-#include <optional>
 #include <vector>
 
 namespace pelm {
@@ -34,15 +29,6 @@ bool IsSectionMarker(std::string_view line) {
 namespace detail {
 namespace {
 
-constexpr std::size_t kNotFound = std::u16string_view::npos;
-
-// The index of the first ch in line from index from on, or kNotFound.
-std::size_t Find(std::u16string_view line, char16_t ch, std::size_t from = 0) {
-  if (from >= line.size()) return kNotFound;
-  const char16_t* found = simd::FindUnit(line.data() + from, line.size() - from, ch);
-  return found == nullptr ? kNotFound : static_cast<std::size_t>(found - line.data());
-}
-
 // The same for every call: made once.
 const String& DeclarationLine() {
   static const String line = u"<?xml version=" + GenLib::Quoted(u"1.0") + u" encoding=" +
@@ -50,222 +36,147 @@ const String& DeclarationLine() {
   return line;
 }
 
-// The working state that carries over from one template line to the next within a call. The
-// output line and the lookup key are buffers reused for every line.
-//
-// Each line is read first for what depends on its text alone: the element name, the placeholders
-// and their keys, located in the table without taking a value. A body template often repeats
-// one line for every item: a line equal to the last one read names the same element (it either
-// names its own or keeps the one it kept before), so it forms the same keys and needs no second
-// reading; only its values are taken anew.
+// The working state that carries over from one template line to the next within a call. Each
+// line is written straight onto the end of its section's text.
 class LineExpander {
  public:
   LineExpander(KeywordTable& keywords, const Variant& bRetainFormat, UnfilledLog& unfilled)
       : keywords_(keywords), bRetainFormat_(bRetainFormat), unfilled_(unfilled) {}
 
-  // The finished line, with its terminator, for the template line `index`, which is no section
-  // marker; the view holds until the next line. The line must stay unchanged until the call ends.
-  std::u16string_view Expand(std::u16string_view line, Int32 index) {
-    index_ = index;
-    if (!read_ || !SameUnits(line, last_)) Read(line);
-    out_.clear();
-    for (const Placeholder& p : placeholders_) {
-      out_.append(line.substr(p.literal, p.open - p.literal));
+  // Appends to `out` the finished line, with its terminator, for the template line `index` as
+  // `read` in `reading`, which is no section marker. A failure leaves what it appended for the
+  // caller to take back.
+  void Expand(const TemplateReading& reading, const ReadLine& read, std::u16string_view line,
+              Int32 index, String& out) {
+    Making making{out, out.size(), 0, DropsLeadingSpaces()};
+    for (std::size_t at = read.first; at < read.first + read.count; ++at) {
+      const ReadPlaceholder& p = reading.Placeholder(at);
+      making.Literal(line.substr(p.literal, p.open - p.literal));
       const std::u16string_view text = line.substr(p.open + 1, p.close - p.open - 1);
       try {
-        Place(text, keywords_.TakeValue(p.located));
+        Place(text, keywords_.TakeValue(p.located), making);
       } catch (Error& e) {
-        e.ForKey(ToUtf8(std::u16string_view(key_).substr(0, prefix_)) + ToUtf8(Name(text)));
-        e.AtTemplate(index_, static_cast<Int32>(p.open + 1));
+        e.ForKey(ToUtf8(reading.Key(read, text)));
+        e.AtTemplate(index, static_cast<Int32>(p.open + 1));
         throw;
       }
     }
-    if (failure_) std::rethrow_exception(failure_);
-    out_.append(line.substr(rest_));
-    std::size_t first = 0;
+    if (read.failure) std::rethrow_exception(read.failure);
+    making.Literal(line.substr(read.rest));
     if (!RetainFormat()) {
-      first = out_.find_first_not_of(u' ');
-      if (first == kNotFound) first = out_.size();
+      // What a value brought to the start of the line.
+      std::size_t first = out.find_first_not_of(u' ', making.start);
+      if (first == std::u16string_view::npos) first = out.size();
+      out.erase(making.start, first - making.start);
     }
-    out_.append(u"\r\n");
-    return std::u16string_view(out_).substr(first);
+    out.append(u"\r\n");
   }
 
-  // Notes the placeholders of the line just expanded and stored whose keys are not set. A key
-  // that is set hands out the marker only when the caller stored it, to drop an attribute on
-  // purpose.
-  void NoteMissing() {
-    if (!missing_.empty()) unfilled_.AddLine(index_, missing_);
+  // Notes the placeholders of the line just expanded whose keys are not set. A key that is set
+  // hands out the marker only when the caller stored it, to drop an attribute on purpose. A body
+  // template often repeats one line for every item: a line like the one before it notes the
+  // keys that line noted.
+  void NoteMissing(const TemplateReading& reading, const ReadLine& read, std::u16string_view line,
+                   Int32 index) {
+    if (read.missing == 0) return;
+    if (!read.repeats || notedFor_ != index - 1) {
+      notedFor_ = 0;
+      noted_.clear();
+      for (std::size_t at = read.first; at < read.first + read.count; ++at) {
+        const ReadPlaceholder& p = reading.Placeholder(at);
+        if (p.located != KeywordTable::kAbsent) continue;
+        const std::u16string_view text = line.substr(p.open + 1, p.close - p.open - 1);
+        noted_.push_back({static_cast<Int32>(p.open + 1), unfilled_.AddKey(reading.Key(read, text)),
+                          TemplateReading::IsAttribute(text)});
+      }
+    }
+    unfilled_.AddLine(index, noted_);
+    notedFor_ = index;
   }
 
  private:
-  // A placeholder of the line: the literal text before it starts at `literal`, its "[" and "]"
-  // stand at `open` and `close`, and its key at `located` in the table.
-  struct Placeholder {
-    std::size_t literal, open, close;
-    std::int32_t located;
-    std::uint32_t hash;  // of its key
-  };
+  // A line made on the end of `out`, from `start` on. While nothing is written yet, the leading
+  // spaces of literal text that are to be dropped are counted rather than written: writing them
+  // and moving the line over them cost a second copy of every indented line. The line as the
+  // rules make it is `unwritten` spaces, then what `out` holds from `start` on.
+  struct Making {
+    String& out;
+    std::size_t start;
+    std::size_t unwritten;
+    bool dropping;
 
-  // Positions within a template line are 1-based and 16-bit, 0 standing for "not found"; the
-  // search after a position starts at that position plus one, which must fit as well. A failure
-  // names the character whose position does not fit.
-  Int16 Position(std::size_t index) const {
-    if (index == kNotFound) return 0;
-    try {
-      return To16(index + 1, "template line position passes 32767");
-    } catch (Error& e) {
-      AtPosition(e, index + 1);
-      throw;
+    void Literal(std::u16string_view text) {
+      if (dropping && out.size() == start) {
+        const std::size_t first = std::min(text.find_first_not_of(u' '), text.size());
+        unwritten += first;
+        text.remove_prefix(first);
+      }
+      out.append(text);
     }
-  }
-
-  Int16 After(Int16 position) const {
-    try {
-      return Add<Int16>(position, 1, "template line position passes 32767");
-    } catch (Error& e) {
-      AtPosition(e, static_cast<std::size_t>(position));
-      throw;
-    }
-  }
-
-  void AtPosition(Error& e, std::size_t position) const {
-    e.AtTemplate(index_, static_cast<Int32>(std::min<std::size_t>(position, INT32_MAX)));
-  }
-
-  // A position past the 16-bit limit fails the line where the expansion reaches it: after the
-  // placeholders before it have taken their values.
-  void Read(std::u16string_view line) {
-    read_ = false;
-    TakeElementName(line);
-    placeholders_.clear();
-    failure_ = nullptr;
-    try {
-      rest_ = FindPlaceholders(line);
-    } catch (const Error&) {
-      failure_ = std::current_exception();
-    }
-    // The keys of the placeholders found, up to a failure, are located in the table.
-    const std::u16string_view prefix = std::u16string_view(key_).substr(0, prefix_);
-    missing_.clear();
-    for (Placeholder& p : placeholders_) {
-      const std::u16string_view text = line.substr(p.open + 1, p.close - p.open - 1);
-      p.located = keywords_.Locate(prefix, Name(text), p.hash);
-      if (p.located == KeywordTable::kAbsent) {
-        missing_.push_back({static_cast<Int32>(p.open + 1),
-                            unfilled_.AddKey(String(prefix).append(Name(text))),
-                            IsAttribute(text)});
+    // Removes the last character of the line.
+    void DropLast() {
+      if (out.size() > start) {
+        out.pop_back();
+      } else if (unwritten > 0) {
+        --unwritten;
+      } else {
+        throw Error(ErrorKind::InvalidArgument, "no character before a removed attribute");
       }
     }
-    last_ = line;
-    read_ = true;
-  }
+  };
 
-  // A start tag with a space before its ">" names the element for this and later lines.
-  void TakeElementName(std::u16string_view line) {
-    const Int16 open = Position(Find(line, u'<'));
-    if (open == 0) return;
-    const std::size_t from = static_cast<std::size_t>(After(open) - 1);
-    const Int16 space = Position(Find(line, u' ', from));
-    if (ClosedAfter(line, from, space)) {
-      element_.assign(line.substr(from, static_cast<std::size_t>(space - open - 1)));
-    }
-  }
-
-  // Whether the first ">" from index `from` on stands after the space at position `space`.
-  // Where every position of the line fits, no ">" can fail, and the answer is no ">" before the
-  // space and one after it: sought from the end of the line, where a tag's ">" mostly stands.
-  bool ClosedAfter(std::u16string_view line, std::size_t from, Int16 space) const {
-    if (line.size() > static_cast<std::size_t>(INT16_MAX)) {
-      const Int16 close = Position(Find(line, u'>', from));
-      return space != 0 && close != 0 && space < close;
-    }
-    if (space == 0) return false;
-    const std::size_t spaceAt = static_cast<std::size_t>(space - 1);
-    if (simd::FindUnit(line.data() + from, spaceAt - from, u'>') != nullptr) return false;
-    const std::size_t last = line.rfind(u'>');
-    return last != kNotFound && last > spaceAt;
-  }
-
-  // Notes each placeholder and returns the index where the literal rest of the line starts.
-  std::size_t FindPlaceholders(std::u16string_view line) {
-    key_.assign(element_).push_back(u'.');
-    prefix_ = key_.size();
-    Int16 lastClose = 0;  // the "]" that closed the last placeholder
-    for (;;) {
-      const std::size_t from = static_cast<std::size_t>(After(lastClose) - 1);
-      const Int16 open = Position(Find(line, u'[', from));
-      if (open == 0) return from;
-      const std::size_t textStart = static_cast<std::size_t>(After(open) - 1);
-      const std::size_t close = Find(line, u']', textStart);
-      // A "[" that nothing closes stays literal text, together with the rest of the line.
-      if (close == kNotFound) return from;
-      lastClose = Position(close);
-      key_.resize(prefix_);
-      key_.append(Name(line.substr(textStart, close - textStart)));
-      const std::uint32_t hash = KeywordTable::HashKey(key_);
-      placeholders_.push_back(
-          {from, static_cast<std::size_t>(open - 1), close, KeywordTable::kAbsent, hash});
-    }
-  }
-
-  static bool IsAttribute(std::u16string_view text) { return !text.empty() && text.back() == u'='; }
-  static std::u16string_view Name(std::u16string_view text) {
-    return IsAttribute(text) ? text.substr(0, text.size() - 1) : text;
-  }
-
-  void Place(std::u16string_view text, std::u16string_view value) {
-    if (!IsAttribute(text)) {
-      AppendEncodedEntities(out_, value);
+  static void Place(std::u16string_view text, std::u16string_view value, Making& making) {
+    if (!TemplateReading::IsAttribute(text)) {
+      AppendEncodedEntities(making.out, value);
       return;
     }
     // Encoding leaves the marker as it is and turns any other value into something else.
     if (value == kRemoveMarker) {
-      if (out_.empty()) {
-        throw Error(ErrorKind::InvalidArgument, "no character before a removed attribute");
-      }
-      out_.pop_back();
+      making.DropLast();
       return;
     }
-    out_.append(Name(text)).append(u"=\"");
-    AppendEncodedEntities(out_, value);
-    out_.push_back(u'"');
+    making.out.append(TemplateReading::Name(text)).append(u"=\"");
+    AppendEncodedEntities(making.out, value);
+    making.out.push_back(u'"');
+  }
+
+  // Whether the lines' leading spaces are dropped, known before a line is made. A value that
+  // cannot be read keeps them here and fails where the first line drops them.
+  bool DropsLeadingSpaces() {
+    try {
+      return !RetainFormat();
+    } catch (const Error&) {
+      return false;
+    }
   }
 
   bool RetainFormat() {
-    if (!retainFormat_) {
+    if (!retainFormatRead_) {
       try {
         retainFormat_ = !bRetainFormat_.IsMissing() && ToTruth(bRetainFormat_);
       } catch (Error& e) {
         e.ForArgument("bRetainFormat");
         throw;
       }
+      retainFormatRead_ = true;
     }
-    return *retainFormat_;
+    return retainFormat_;
   }
 
   KeywordTable& keywords_;
   const Variant& bRetainFormat_;
   UnfilledLog& unfilled_;
-  std::optional<bool> retainFormat_;  // read at the first line that gets that far
-  Int32 index_ = 0;                   // of the line being expanded
-  String element_;
-  String key_;
-  std::size_t prefix_ = 0;  // the element name and ".", with which every key of the line starts
-  String out_;
-  // What the last line read gave.
-  bool read_ = false;
-  std::u16string_view last_;
-  std::vector<Placeholder> placeholders_;
-  std::size_t rest_ = 0;
-  std::vector<UnfilledLog::Placeholder> missing_;  // those whose keys are not in the table
-  std::exception_ptr failure_;
+  std::vector<UnfilledLog::Placeholder> noted_;  // for the line notedFor_
+  Int32 notedFor_ = 0;
+  bool retainFormatRead_ = false;  // at the first line that gets that far
+  bool retainFormat_ = false;
 };
 
 }  // namespace
 
 void Build(std::u16string_view cAction, const StringArray& Template, const Variant& bRetainFormat,
-           KeywordTable& keywords, OutputStore& output, const Clock& clock, UnfilledLog& unfilled) {
+           KeywordTable& keywords, OutputStore& output, const Clock& clock, UnfilledLog& unfilled,
+           BuildMemory& memory) {
   unfilled.Clear();
   const DateTime start = clock.LocalNow();
   const Int32 upperBound = Template.UpperBound();
@@ -280,21 +191,33 @@ void Build(std::u16string_view cAction, const StringArray& Template, const Varia
     output.ClearOutput();
     output.AddOutputLine(Section::Header, DeclarationLine());
   }
-  const Variant stamp =
-      GenLib::ZonedTimeStamp(start, u"yyyy-mm-ddThh:mm:ss", u"hh:mm", clock.TimeZone());
-  keywords.SetKeywordValue(kTimeStampKey, ToText(stamp));
+  keywords.SetKeywordValue(kTimeStampKey, memory.TimeStamp(start, clock.TimeZone()));
   Section section = cAction == u"BODY" ? Section::Body : Section::Header;
 
+  TemplateReading* reading = nullptr;  // chosen by line 1, once that is read
   LineExpander expander(keywords, bRetainFormat, unfilled);
   for (Int32 index = 1; index <= upperBound; Increment(index)) {
     try {
       const String& line = Template.At(index);
-      if (IsSectionMarker(line)) {
+      if (index == 1) reading = &memory.ReadingFor(line);
+      const ReadLine& read = reading->Read(index, line, keywords);
+      if (read.marker) {
         section = Section::Footer;
         continue;
       }
-      output.AddOutputLine(section, expander.Expand(line, index));
-      expander.NoteMissing();
+      // A failure leaves neither the line nor the note of its placeholders without keys.
+      String& text = output.TextOf(section);
+      const std::size_t start = text.size();
+      const std::size_t noted = unfilled.Count();
+      try {
+        expander.Expand(*reading, read, line, index, text);
+        expander.NoteMissing(*reading, read, line, index);
+        output.EndLine(section);
+      } catch (...) {
+        text.resize(start);
+        unfilled.KeepFirst(noted);
+        throw;
+      }
     } catch (Error& e) {
       e.AtTemplate(index);
       throw;

@@ -2,6 +2,7 @@
 
 #include <pelmxml/build_check.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -30,6 +31,9 @@ class UnfilledLog {
   void AddLine(std::int32_t line, const std::vector<Placeholder>& placeholders) {
     for (const Placeholder& p : placeholders) entries_.push_back({line, p});
   }
+  std::size_t Count() const noexcept { return entries_.size(); }
+  // Takes back the placeholders added after the first `count`.
+  void KeepFirst(std::size_t count) noexcept { entries_.resize(count); }
   std::vector<UnfilledPlaceholder> Placeholders() const;
 
  private:

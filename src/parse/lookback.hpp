@@ -17,8 +17,9 @@ constexpr bool IsWhite(std::int32_t c) {
 // and no character to the other two.
 //
 // Take() is the one rule; the runs a fast path passes over are taken as Take() would take each
-// of their characters, but for what no rule reads before the next "<": in a name or a start tag
-// the last four, in a comment or a CDATA section the other two.
+// of their characters, but for what no rule reads before the next "<": in a start tag or the
+// name of a tag not begun with "<?" the last four, in an instruction, comment or CDATA section
+// the other two.
 class Lookback {
  public:
   static constexpr std::int32_t kNoChar = -1;
@@ -51,9 +52,9 @@ class Lookback {
   void TakeRunAtTagEnd(const Ch* first, const Ch* last) noexcept {
     notSpace_ = NotSpaceWith(first, last);
   }
-  // The characters [first, last) of a comment or CDATA section.
+  // The characters [first, last) of an instruction, comment or CDATA section.
   template <class Ch>
-  void TakeRunInSection(const Ch* first, const Ch* last) noexcept {
+  void TakeRunInMarkup(const Ch* first, const Ch* last) noexcept {
     recent_ = RecentWith(first, last);
   }
 

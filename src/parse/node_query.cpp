@@ -68,7 +68,7 @@ std::int32_t Search(QueryContext& context, std::int32_t nBegNode, std::int32_t n
   // Each candidate's table is only read where it is asked for: the search needs one value.
   for (std::int64_t i = first; i <= last; ++i) {
     const auto at = static_cast<std::int32_t>(i);
-    if (!matches(nodes.Slot(at).path)) continue;
+    if (!matches(nodes.Slot(at).cPath)) continue;
     if (cAttribute.empty()) {
       DeferAttributes(at, nodes, context.lines, context.attributes);
     } else if (!DeferredFirstValue(at, nodes, context.lines, cAttribute, context.attributes,

@@ -38,14 +38,7 @@ const NodeRecord& NodeTable::Slot(std::int32_t i) const {
 
 NodeEntry NodeTable::Entry(std::int32_t i) const {
   const NodeRecord& node = Slot(i);
-  return {paths_.Text(node.path),
-          String(MarkerText(node.cMarker)),
-          node.nLevel,
-          node.nLastNode,
-          node.nBegLine,
-          node.nBegPos,
-          node.nEndLine,
-          node.nEndPos};
+  return WithTexts(node, paths_.Text(node.cPath), String(MarkerText(node.cMarker)));
 }
 
 }  // namespace pelm::detail

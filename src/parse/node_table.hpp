@@ -7,23 +7,24 @@
 #include "parse/path_table.hpp"
 
 #include <cstdint>
+#include <utility>
 
 namespace pelm::detail {
 
 enum class Marker : std::uint8_t { None, Attributes, Closed };  // "", "<*", "<>"
 std::u16string_view MarkerText(Marker marker) noexcept;
 
-// One slot of the node table, with the path as an id of the table's paths.
-struct NodeRecord {
-  PathId path = PathTable::kEmpty;
-  std::int32_t nLastNode = 0;
-  std::int32_t nBegLine = 0;
-  std::int32_t nBegPos = 0;
-  std::int32_t nEndLine = 0;
-  std::int32_t nEndPos = 0;
-  std::int16_t nLevel = 0;
-  Marker cMarker = Marker::None;
-};
+// One slot of the node table, with the path as an id of the table's paths. This field order
+// packs it in 28 bytes.
+using NodeRecord = BasicNode<PathId, Marker>;
+static_assert(sizeof(NodeRecord) == 28);
+
+// The node with its path and marker as texts, as the public views hand it out.
+template <class Text>
+BasicNode<Text, Text> WithTexts(const NodeRecord& node, Text path, Text marker) {
+  return {std::move(path), std::move(marker), node.nLevel,   node.nLastNode,
+          node.nBegLine,   node.nBegPos,      node.nEndLine, node.nEndPos};
+}
 
 // The node table. Only slots 0 to Count() are stored; the slots above it up to the capacity
 // are empty records, so the capacity is a number and costs no memory.
@@ -44,7 +45,7 @@ class NodeTable {
     } else {
       Grow();
     }
-    return records_.push_back({cPath, 0, nLine, nPos, nLine, nPos, nLevel, cMarker});
+    return records_.push_back({cPath, cMarker, nLevel, 0, nLine, nPos, nLine, nPos});
   }
 
   // Slot 0, which takes the ends that come with no node open.

@@ -3,6 +3,7 @@
 #include "genlib/checked.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 namespace pelm::detail {
 namespace {
@@ -18,8 +19,28 @@ std::size_t HashOf(PathId parent, std::u16string_view piece) noexcept {
 
 }  // namespace
 
+void ShortNameRoom::Grow() {
+  const unsigned bits = bits_ == 0 ? kFirstBits : bits_ + 1;
+  const std::size_t size = std::size_t{1} << bits;
+  written_.resize(size);
+  slots_.resize(size);
+  std::memset(slots_.data(), 0, size * sizeof(Slot));
+  writes_ = 0;
+  bits_ = bits;
+}
+
+void ShortNameRoom::Forget() noexcept {
+  if (writes_ <= written_.size()) {
+    for (std::size_t k = 0; k < writes_; ++k) slots_[written_[k]] = {};
+  } else {
+    std::memset(slots_.data(), 0, slots_.size() * sizeof(Slot));
+  }
+  writes_ = 0;
+}
+
 void PathTable::Clear() {
   ForgetFound();
+  shortNames_.Forget();
   if (slots_.empty()) {
     Start();
     return;

@@ -14,6 +14,52 @@ namespace pelm::detail {
 
 using PathId = std::uint32_t;
 
+// The room in which ShortNamePaths keeps its answers, held by the path table whose ids they
+// give so that it lasts from one parse to the next: a parse allocates none. An answer holds
+// until the table is cleared, which empties the slots written since the last clear alone.
+class ShortNameRoom {
+ public:
+  // All zero when empty: no short name has no byte.
+  struct Slot {
+    std::uint64_t low;
+    std::uint64_t high;
+    PathId parent;
+    PathId path;
+  };
+
+  // The 2^Bits() slots; none before the first Grow.
+  Slot* Slots() noexcept { return slots_.data(); }
+  unsigned Bits() const noexcept { return bits_; }
+
+  // The slot at `index` takes an answer.
+  void Write(std::size_t index, const Slot& slot) noexcept {
+    slots_[index] = slot;
+    if (writes_ < written_.size()) written_[writes_] = static_cast<std::uint16_t>(index);
+    ++writes_;
+  }
+  // True when a parse that missed `misses` times wants more room: a message repeats a few kinds
+  // of node at each place, so that a small room answers nearly every tag, and one whose names
+  // collide often has room to spread.
+  bool Outgrown(std::size_t misses) const noexcept {
+    return bits_ < kMostBits && misses * kSlotsPerMiss > slots_.size();
+  }
+  // Twice the room, or the first; the answers are dropped.
+  void Grow();
+  void Forget() noexcept;
+
+ private:
+  static constexpr unsigned kFirstBits = 6;
+  static constexpr unsigned kMostBits = 9;
+  static constexpr std::size_t kSlotsPerMiss = 4;
+
+  std::vector<Slot> slots_;
+  unsigned bits_ = 0;
+  // The first slots written since the last clear, one for each slot: a room written over so
+  // often is emptied whole.
+  std::vector<std::uint16_t> written_;
+  std::size_t writes_ = 0;
+};
+
 // The distinct element paths of a node table, each stored once as its last piece and the path
 // before it, so that a path costs its last piece however deep it lies and two nodes with the
 // same path share one id. A path's text splits at its last "." into the path before and the last
@@ -68,6 +114,8 @@ class PathTable {
   bool EndsWith(PathId path, std::u16string_view suffix) const;
   std::size_t Size() const noexcept { return entries_.empty() ? 1 : entries_.size(); }
 
+  ShortNameRoom& ShortNames() noexcept { return shortNames_; }
+
  private:
   struct Entry {
     PathId parent;
@@ -117,6 +165,7 @@ class PathTable {
   void ForgetFound() noexcept {
     for (Found& found : found_) found.known = false;
   }
+  ShortNameRoom shortNames_;
 };
 
 // The text of one path at a time, in one buffer. Moving to another path keeps the pieces the two

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 namespace pelm::detail {
 
@@ -41,12 +40,15 @@ constexpr ShortName MakeShortName(std::u16string_view text) {
 }
 
 // The paths that extending a path by a short name gave, so that the next tag of a kind met
-// before costs one probe instead of a lookup by its characters. A message repeats a few kinds of
-// node at each place, so a small table answers nearly every tag. The answers hold as long as the
-// path table is not cleared.
+// before costs one probe instead of a lookup by its characters. The answers are kept in the path
+// table's room, and hold as long as the table is not cleared.
 class ShortNamePaths {
  public:
-  explicit ShortNamePaths(PathTable& paths) : paths_(paths), slots_(kSlots) {}
+  explicit ShortNamePaths(PathTable& paths) : paths_(paths), room_(paths.ShortNames()) {
+    if (room_.Bits() == 0) [[unlikely]]
+      room_.Grow();
+    Hold();
+  }
 
   // PathTable::Extend(parent, name), where `chars` are the name's characters. Inline in the scan
   // of a line, which meets it at nearly every tag.
@@ -55,31 +57,52 @@ class ShortNamePaths {
     const std::uint64_t hash = (name.low * 0x9E3779B97F4A7C15ull) ^
                                (name.high * 0xC2B2AE3D27D4EB4Full) ^
                                (std::uint64_t{parent} * 0x165667B19E3779F9ull);
-    Slot& slot = slots_[hash >> (64 - kSlotBits)];
+    const std::size_t index = hash >> shift_;
+    const ShortNameRoom::Slot& slot = slots_[index];
     if (slot.low == name.low && slot.high == name.high && slot.parent == parent) [[likely]] {
       return slot.path;
     }
-    char16_t piece[ShortName::kLongest];
-    for (std::size_t k = 0; k < name.size; ++k) piece[k] = chars[k];
-    const PathId path = paths_.Extend(parent, {piece, name.size});
-    slot = {name.low, name.high, parent, path};
-    return path;
+    return Miss(parent, name, chars, index);
   }
 
  private:
-  // A name's bytes, zeros after them, tell its length. An empty slot has no byte, which no short
-  // name has.
-  struct Slot {
-    std::uint64_t low = 0;
-    std::uint64_t high = 0;
-    PathId parent = 0;
-    PathId path = 0;
-  };
-  static constexpr unsigned kSlotBits = 9;
-  static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
+  template <class Ch>
+  PathId Miss(PathId parent, const ShortName& name, const Ch* chars, std::size_t index) {
+    char16_t piece[ShortName::kLongest];
+    for (std::size_t k = 0; k < name.size; ++k) piece[k] = chars[k];
+    const std::u16string_view text(piece, name.size);
+    const PathId path = HasDot(name) ? paths_.Extend(parent, text) : paths_.Child(parent, text);
+    if (room_.Outgrown(++misses_)) [[unlikely]] {
+      room_.Grow();
+      Hold();
+      return path;
+    }
+    room_.Write(index, {name.low, name.high, parent, path});
+    return path;
+  }
+
+  // Whether the name holds a ".", told from its bytes at once: zeros pad them, and no byte of
+  // the words so changed is zero but where a "." was.
+  static bool HasDot(const ShortName& name) noexcept {
+    constexpr std::uint64_t kDots = 0x2E2E2E2E2E2E2E2Eull;
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kTops = 0x8080808080808080ull;
+    const std::uint64_t low = name.low ^ kDots;
+    const std::uint64_t high = name.high ^ kDots;
+    return (((low - kOnes) & ~low) | ((high - kOnes) & ~high)) & kTops;
+  }
+
+  // The room as it stands, held here for the probes.
+  void Hold() noexcept {
+    slots_ = room_.Slots();
+    shift_ = 64 - room_.Bits();
+  }
 
   PathTable& paths_;
-  std::vector<Slot> slots_;
+  ShortNameRoom& room_;
+  ShortNameRoom::Slot* slots_ = nullptr;
+  unsigned shift_ = 0;
+  std::size_t misses_ = 0;
 };
 
 }  // namespace pelm::detail

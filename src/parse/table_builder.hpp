@@ -78,7 +78,7 @@ class TableBuilder {
   }
   // The path of the node enclosing one at the depth, none at depth 1.
   PathId ParentPath(std::size_t depth) const {
-    return depth == 1 ? PathTable::kNone : open_[depth - 1]->path;
+    return depth == 1 ? PathTable::kNone : open_[depth - 1]->cPath;
   }
   // The node at the depth, its path that of the enclosing node and its whole name.
   [[gnu::always_inline]] void Record(std::size_t depth, PathId path, Marker marker,

@@ -102,14 +102,17 @@ class Tokenizer {
 
   // A quote opens a value only after "=", with or without white space between.
   static bool OpensValue(std::int32_t notWhiteBefore) { return notWhiteBefore == u'='; }
-  // A ">" after "?" ends an instruction, in a "<?" tag or an internal subset.
-  bool EndsInstruction() const { return (seen_.Recent() & 0xFFFF) == u'?'; }
+  // A ">" after "?" ends an instruction, in a "<?" tag or an internal subset; `before` are the
+  // characters before the ">", the last in the low bits.
+  static bool EndsInstruction(std::uint64_t before) { return (before & 0xFFFF) == u'?'; }
   // A ">" after the closer twice ends its section: "-->" a comment, also in an internal subset,
   // and "]]>" a CDATA section.
   static bool EndsSection(std::uint64_t before, char16_t closer) {
     return (before & 0xFFFFFFFF) == Chars(closer, closer);
   }
-  bool EndsThisSection(std::uint64_t before) const {
+  // The same for the instruction, comment or CDATA section the tokenizer is in.
+  bool EndsThisMarkup(std::uint64_t before) const {
+    if (state_ == State::Instruction) return EndsInstruction(before);
     return EndsSection(before, state_ == State::Comment ? u'-' : u']');
   }
 
@@ -144,7 +147,7 @@ class Tokenizer {
   template <class Name>
   void OnNameGreater(const Name& name, std::int32_t j, std::int32_t pos) {
     if (afterLt_ == u'?') {
-      if (!EndsInstruction()) return;
+      if (!EndsInstruction(seen_.Recent())) return;
     } else if (seen_.NotSpace() == u'/') {
       if (NameSize(name) != 0 && afterLt_ != u'/') {
         // a name directly followed by "/>" is an element that closes at once
@@ -179,7 +182,7 @@ class Tokenizer {
   // A ">" in a comment or CDATA section, after the characters `before` (the last in the low
   // bits): "-->" and "]]>" end them.
   void OnSectionGreater(std::uint64_t before, std::int32_t j, std::int32_t pos) {
-    if (EndsThisSection(before)) OnMarkupEnd(j, pos);
+    if (EndsThisMarkup(before)) OnMarkupEnd(j, pos);
   }
 
   // Characters between tags, all of them character data, and whether a tag follows them on the
@@ -246,7 +249,7 @@ class Tokenizer {
     if (inSubsetComment_) {
       if (c == u'>' && EndsSection(seen_.Recent(), u'-')) inSubsetComment_ = false;
     } else if (inSubsetInstruction_) {
-      if (c == u'>' && EndsInstruction()) inSubsetInstruction_ = false;
+      if (c == u'>' && EndsInstruction(seen_.Recent())) inSubsetInstruction_ = false;
     } else if (quote_ != 0) {
       if (c == quote_) quote_ = 0;
     } else if (c == u'"' || c == u'\'') {
@@ -294,7 +297,7 @@ class Tokenizer {
         if (c == quote_) state_ = State::Tag;
         break;
       case State::Instruction:
-        if (c == u'>' && EndsInstruction()) OnMarkupEnd(j, pos);
+        if (c == u'>' && EndsInstruction(seen_.Recent())) OnMarkupEnd(j, pos);
         break;
       case State::MarkupOpen:
       case State::Declaration:
@@ -363,8 +366,8 @@ class Tokenizer {
   [[gnu::noinline]] std::size_t StepThroughTag(const Ch* s, std::size_t n, std::size_t i,
                                                std::int32_t j);
 
-  // In a comment or CDATA section from position i, from one ">" to the next up to its end or the
-  // line's end; the position reached.
+  // In an instruction, comment or CDATA section from position i, from one ">" to the next up to
+  // its end or the line's end; the position reached.
   template <class Ch>
   std::size_t SkipMarkupBody(const Ch* s, std::size_t n, std::size_t i, std::int32_t j);
 
@@ -463,6 +466,7 @@ std::size_t Tokenizer<Events>::Resume(const Ch* s, std::size_t n, std::size_t i,
         i = SkipTagBody(s, n, i, j, i);
         continue;
       }
+      case State::Instruction:
       case State::Comment:
       case State::CData:
         i = SkipMarkupBody(s, n, i, j);
@@ -563,11 +567,12 @@ template <class Events>
 template <class Ch>
 std::size_t Tokenizer<Events>::PairTagQuotes(const Ch* s, std::size_t n, std::size_t i,
                                              std::int32_t j, std::size_t search) {
-  // Plain values: a '"' right after "=" opens one and the next '"', not right after "=", closes
-  // it. With Q those quotes of a block and R the others, the quotes are plain while they run Q,
-  // R, Q, R; then R - Q (less one when a value is open at the block's start) sets the bits from
-  // each opening quote up to its closing one. The first ">" or "'" outside values ends the skip,
-  // and so does the first quote that is not plain, where the general path goes on.
+  // Plain values: a '"' right after "=" opens one (OpensValue with nothing between) and the next
+  // '"', not right after "=", closes it. With Q those quotes of a block and R the others, the
+  // quotes are plain while they run Q, R, Q, R; then R - Q (less one when a value is open at the
+  // block's start) sets the bits from each opening quote up to its closing one. The first ">" or
+  // "'" outside values ends the skip, and so does the first quote that is not plain, where the
+  // general path goes on.
   if (state_ == State::Quoted && quote_ != u'"') return StepThroughTag(s, n, i, j);
   constexpr std::size_t kBlock = simd::TagMarks::kSize<Ch>;
   std::uint64_t open = state_ == State::Quoted ? 1 : 0;
@@ -637,8 +642,9 @@ std::size_t Tokenizer<Events>::SkipMarkupBody(const Ch* s, std::size_t n, std::s
     const Ch* gt = simd::FindInLine(s + from, n - from, static_cast<Ch>(u'>'));
     if (gt == nullptr) break;
     const auto at = static_cast<std::size_t>(gt - s);
-    // a closer stands on one line, after the section's text here began
-    if (EndsThisSection(seen_.RecentWith(s + i, gt))) {
+    // A closer stands on one line, after the text here began; a CDATA section's "]]" is no
+    // part of its text.
+    if (EndsThisMarkup(seen_.RecentWith(s + i, gt))) {
       OnCData(s + from, at - 2 - from);
       OnMarkupEnd(j, Position(at));
       return at + 1;
@@ -647,7 +653,7 @@ std::size_t Tokenizer<Events>::SkipMarkupBody(const Ch* s, std::size_t n, std::s
     from = at + 1;
   }
   OnCData(s + from, n - from);
-  seen_.TakeRunInSection(s + i, s + n);
+  seen_.TakeRunInMarkup(s + i, s + n);
   return n;
 }
 

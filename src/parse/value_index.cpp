@@ -148,7 +148,7 @@ std::unique_ptr<ValueIndex::Index> ValueIndex::Build(QueryContext& context, cons
   const NodeTable& nodes = context.nodes;
   String value;
   for (std::int32_t i = 1; i <= nodes.HighestSlot(); ++i) {
-    if (!matches(nodes.Slot(i).path)) continue;
+    if (!matches(nodes.Slot(i).cPath)) continue;
     index->candidates.push_back(i);
     bool found = false;
     try {

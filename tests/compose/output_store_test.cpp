@@ -4,6 +4,9 @@
 
 #include "support/fails_with.hpp"
 
+#include <string>
+#include <vector>
+
 namespace pelm::detail {
 namespace {
 
@@ -105,6 +108,32 @@ TEST(OutputStore, WholeMessageIsTheLinesInTurn) {
   EXPECT_EQ(store.MessageBytes(), bytes);
   EXPECT_EQ(bytes,
             "<JMF>\r\n<Item Name=\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9D\x84\x9E\"/>\r\n</JMF>\r\n");
+}
+
+// Lines are converted together, yet each as if alone: half of a surrogate pair at the end of a
+// line is no pair with the half that starts the next, and lines of thousands of units, of text
+// that is not all ASCII, come out whole.
+TEST(OutputStore, WholeMessageConvertsEachLineAsItself) {
+  const String high(1, static_cast<char16_t>(0xD834));
+  const String low(1, static_cast<char16_t>(0xDD1E));
+  const std::vector<String> lines = {u"a" + high,
+                                     low + u"b",
+                                     u"𝄞",
+                                     String(5000, u'x') + u"é",
+                                     String(3000, u'€') + high,
+                                     low,
+                                     u"",
+                                     String(4095, u'y') + u" "};
+  OutputStore store;
+  std::string bytes;
+  for (const String& line : lines) {
+    store.AddOutputLine(Section::Body, line);
+    bytes += ToUtf8(line);
+  }
+  EXPECT_EQ(bytes.substr(0, 8),
+            "a\xEF\xBF\xBD\xEF\xBF\xBD"
+            "b");
+  EXPECT_EQ(store.MessageBytes(), bytes);
 }
 
 TEST(OutputStore, WholeMessageFailsAsTheLineCountDoes) {

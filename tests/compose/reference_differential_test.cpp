@@ -37,6 +37,7 @@ struct Optimised {
   detail::OutputStore output;
   FixedClock clock;
   detail::UnfilledLog unfilled;
+  detail::BuildMemory memory;
 };
 
 std::string Describe(const std::vector<UnfilledPlaceholder>& unfilled) {
@@ -233,6 +234,7 @@ class Trial : public testing::DifferentialSession {
     Variant retain;
     std::string text;
   };
+  std::vector<Call> recent_;  // the templates built last
 
   Call NewBuild(std::size_t lines) {
     Call c;
@@ -302,7 +304,26 @@ class Trial : public testing::DifferentialSession {
     return c;
   }
 
-  void Build() { RunBuild(NewBuild(Below(8))); }
+  // A client sends the same kinds of message again and again: one of the last templates once
+  // more, now and then with one line changed, after the tables changed in between.
+  void Build() {
+    if (recent_.empty() || OneIn(3)) {
+      recent_.push_back(NewBuild(Below(8)));
+      if (recent_.size() > 6) recent_.erase(recent_.begin());
+      RunBuild(recent_.back());
+      return;
+    }
+    Call c = recent_[Below(recent_.size())];
+    if (!c.templ.IsNull() && c.templ.LowerBound() <= 1 && c.templ.UpperBound() >= 1 && OneIn(3)) {
+      std::vector<String> lines;
+      for (std::int32_t i = 1; i <= c.templ.UpperBound(); ++i) lines.push_back(c.templ.At(i));
+      lines[Below(lines.size())] = Line();
+      c.templ = StringArray::Lines(lines);
+      c.text += "\n      with a line changed, lower bound 1:";
+      for (const String& line : lines) c.text += "\n      " + Quote(line);
+    }
+    RunBuild(c);
+  }
 
   // Enough lines for the message to pass 32767 lines in two or three calls.
   void LongBuild(const char16_t* action) {
@@ -318,17 +339,17 @@ class Trial : public testing::DifferentialSession {
 
   void RunBuild(const Call& c) {
     Do(c.text, [&] {
-      const Outcome outcome =
-          Compare(Nothing([&] { reference_.Build(c.action, c.templ, c.retain); }), Nothing([&] {
-                    detail::Build(c.action, c.templ, c.retain, optimised_.keywords,
-                                  optimised_.output, optimised_.clock, optimised_.unfilled);
-                  }),
-                  Nothing([&] { object_.Build(c.action, c.templ, c.retain); }), [&] {
-                    std::vector<detail::Argument> arguments{Variant(c.action), c.templ};
-                    // A left-out optional argument arrives as the missing marker or not at all.
-                    if (!c.retain.IsMissing() || OneIn(2)) arguments.emplace_back(c.retain);
-                    return Dispatch(dispatched_, u"Build", std::move(arguments));
-                  });
+      const Outcome outcome = Compare(
+          Nothing([&] { reference_.Build(c.action, c.templ, c.retain); }), Nothing([&] {
+            detail::Build(c.action, c.templ, c.retain, optimised_.keywords, optimised_.output,
+                          optimised_.clock, optimised_.unfilled, optimised_.memory);
+          }),
+          Nothing([&] { object_.Build(c.action, c.templ, c.retain); }), [&] {
+            std::vector<detail::Argument> arguments{Variant(c.action), c.templ};
+            // A left-out optional argument arrives as the missing marker or not at all.
+            if (!c.retain.IsMissing() || OneIn(2)) arguments.emplace_back(c.retain);
+            return Dispatch(dispatched_, u"Build", std::move(arguments));
+          });
       if (optimised_.clock.reads != referenceClock_.reads ||
           objectClock_->reads != referenceClock_.reads ||
           dispatchedClock_->reads != referenceClock_.reads) {

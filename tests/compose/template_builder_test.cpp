@@ -22,10 +22,11 @@ struct Tables {
   OutputStore output;
   testing::FixedClock clock;
   UnfilledLog unfilled;
+  BuildMemory memory;
 
   void Build(std::u16string_view action, const StringArray& templ,
              const Variant& retain = Variant::Missing()) {
-    detail::Build(action, templ, retain, keywords, output, clock, unfilled);
+    detail::Build(action, templ, retain, keywords, output, clock, unfilled, memory);
   }
   std::vector<String> Lines() const {
     std::vector<String> lines;
@@ -155,6 +156,39 @@ TEST(TemplateBuilder, MissingAttributeNeedsACharacterToRemove) {
                                  [&] { t.Build(u"BODY", StringArray::Lines({u"[v][a=][b=]"})); }));
   EXPECT_EQ(t.Find(u".v")->nextValue, 3);
   EXPECT_EQ(t.Lines().size(), 2u);
+}
+
+// The leading spaces that a line drops are still there for a removed attribute to take the last
+// character of: "  x" less two characters is " ", which drops to nothing.
+TEST(TemplateBuilder, RemovedAttributesTakeTheSpacesThatAreDropped) {
+  struct Case {
+    String line;
+    const char16_t* dropped;  // the line without its terminator; null: nothing left to remove
+    const char16_t* retained;
+  };
+  const Case cases[] = {
+      {u"  x[a=][b=]", u"", u" "},
+      {u"   [a=][b=]", u"", u" "},
+      {u"  [a=][b=][c=]", nullptr, nullptr},
+      {u"  [v][a=][b=]x", u"x", u" x"},
+      {u"  <T [a=] [b=]>", u"<T>", u"  <T>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.line));
+    for (const bool retain : {false, true}) {
+      Tables t;
+      t.keywords.SetKeywordValue(u".v", u"y");
+      const StringArray templ = StringArray::Lines({c.line});
+      const char16_t* expected = retain ? c.retained : c.dropped;
+      if (expected == nullptr) {
+        EXPECT_TRUE(testing::FailsWith(ErrorKind::InvalidArgument,
+                                       [&] { t.Build(u"", templ, Variant(retain)); }));
+      } else {
+        t.Build(u"", templ, Variant(retain));
+        EXPECT_EQ(t.Lines(), (std::vector<String>{kDeclaration, expected + String(u"\r\n")}));
+      }
+    }
+  }
 }
 
 // A line equal to the one before it reuses what its first expansion found; each repetition must

@@ -94,14 +94,22 @@ struct ScanCase {
   std::vector<std::string> table;  // slot 0, then the nodes
 };
 
-// Each case's lines, parsed, give its table.
+// Each case's lines, parsed by a new object and by one that parsed the cases before, give its
+// table: nothing that an object keeps from one parse to the next shows in the next table.
 void ExpectTables(std::span<const ScanCase> cases) {
+  PELMXML reused;
   for (const ScanCase& c : cases) {
     SCOPED_TRACE(c.label);
     PELMXML object;
-    for (const std::string& line : c.lines) object.AddInput(FromUtf8(line));
+    reused.ClearInput();
+    for (const std::string& line : c.lines) {
+      object.AddInput(FromUtf8(line));
+      reused.AddInput(FromUtf8(line));
+    }
     object.Parse();
+    reused.Parse();
     EXPECT_EQ(Table(object), c.table);
+    EXPECT_EQ(Table(reused), c.table);
   }
 }
 
@@ -319,6 +327,16 @@ TEST(Parse, DottedNames) {
        {kSlot0, ".a. '<>' 1 2 1:1-1:16", ".a..x. '<>' 2 2 1:6-1:10"}},
   };
   ExpectTables(cases);
+
+  // The pieces of a dotted name are pieces of the path: the path is found piece by piece, the
+  // same as the path of nested elements, whichever way the name was read.
+  PELMXML object;
+  Load(object, {R"(<Root><a.b.c></a.b.c><a><b><c/></b></a><a.b.c x="1"/><a.b.cdefghijklmnopq/>)",
+                "</Root>"});
+  const std::int32_t found[] = {2, 5, 6};
+  for (std::int16_t nth = 1; nth <= 3; ++nth)
+    EXPECT_EQ(object.GetNodePointer(0, 0, nth, u"Root.a.b.c", u""), found[nth - 1]) << nth;
+  EXPECT_EQ(object.GetNodePointer(0, 0, 1, u"Root.a.b.cdefghijklmnopq", u""), 7);
 }
 
 // Names are looked up by their bytes when short and by their characters otherwise; the two ways,
@@ -368,6 +386,31 @@ TEST(Parse, RunsAgainOnTheCurrentLines) {
   object.Parse();
   EXPECT_EQ(object.NodeCount(), 0);
   EXPECT_EQ(object.NodeSlotCount(), 1);
+}
+
+// One object parsing messages in turn gives each the table a new object gives, however many
+// parses lie between two messages that name the same elements at other places: "x" is the
+// first node of one and the second of the other.
+TEST(Parse, AnObjectParsingMessageAfterMessage) {
+  const std::vector<std::string> first = {"<x><y/></x>"};
+  const std::vector<std::string> second = {"<w/><x><y/></x>"};
+  const std::vector<std::string> other = {"<f><g/></f>"};
+  const auto table = [](const std::vector<std::string>& lines, PELMXML& object) {
+    object.ClearInput();
+    for (const std::string& line : lines) object.AddInput(FromUtf8(line));
+    object.Parse();
+    return Table(object);
+  };
+  PELMXML fresh;
+  const std::vector<std::string> firstTable = table(first, fresh);
+  const std::vector<std::string> secondTable = table(second, fresh);
+  const std::vector<std::string> otherTable = table(other, fresh);
+  PELMXML reused;
+  for (int between = 0; between < 300; ++between) {
+    ASSERT_EQ(table(first, reused), firstTable) << between;
+    for (int k = 0; k < between; ++k) ASSERT_EQ(table(other, reused), otherTable) << between;
+    ASSERT_EQ(table(second, reused), secondTable) << between;
+  }
 }
 
 TEST(Parse, NodeTableGrowsByTenWhenFull) {
