@@ -338,7 +338,9 @@ node_text(): a node outside the table, or one whose lines are gone, raises Index
 )doc")
       .def_property_readonly(
           "nodes",
-          [](py::object self) {
+          [](const py::object& self) {
+            // A view of an object never initialised would fail only when first read.
+            py::cast<const Component&>(self);
             return py::module_::import("pelmxml._nodes").attr("NodeTable")(self);
           },
           R"doc(The node table as a read-only sequence of Node records.

@@ -2,6 +2,7 @@
 
 #include "bindings.hpp"
 #include "clock.hpp"
+#include "initialised.hpp"
 
 #include <pelmxml/component.hpp>
 
@@ -98,3 +99,12 @@ inline Component* Initialised(PyObject* self) {
 }
 
 }  // namespace pelm::python
+
+namespace pybind11::detail {
+
+// Every argument of the class is read through it.
+template <>
+class type_caster<pelm::python::Component>
+    : public pelm::python::InitialisedCaster<pelm::python::Component> {};
+
+}  // namespace pybind11::detail

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bindings.hpp"
+#include "initialised.hpp"
 
 #include <pelmxml/component.hpp>
 
@@ -27,3 +28,12 @@ Node MakeNode(const PELMXML& xml, std::int32_t index);
 py::dict AttributeDict(const std::vector<Attribute>& attributes);
 
 }  // namespace pelm::python
+
+namespace pybind11::detail {
+
+// Every argument of the class is read through it.
+template <>
+class type_caster<pelm::python::Node> : public pelm::python::InitialisedCaster<pelm::python::Node> {
+};
+
+}  // namespace pybind11::detail

@@ -48,10 +48,11 @@ def test_same_object_is_refused_while_parsing_or_reading_bytes(call):
             xml.parse()
 
     # Only a released GIL lets this thread run during the call and find the object busy. On a
-    # loaded machine the call may end before the other thread is scheduled: a few tries, so
-    # that a call that keeps the GIL still fails every one of them.
+    # loaded machine the call may end before the other thread is scheduled (reading the bytes
+    # takes a few milliseconds): many tries, so that a call that keeps the GIL still fails every
+    # one of them while one that releases it is caught on a busy machine too.
     refused = []
-    for _ in range(20):
+    for _ in range(200):
         refused = refused_during(xml, work)
         if refused:
             break

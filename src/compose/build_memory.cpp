@@ -19,7 +19,14 @@ TemplateReading& BuildMemory::ReadingFor(std::u16string_view line) {
     found = readings_[r].StartsWith(line);
     if (found || chosen_[r] < chosen_[pick]) pick = r;
   }
-  if (!found) readings_[pick].Clear();
+  if (!found) {
+    TemplateReading& reading = readings_[pick];
+    if (reading.Footprint() > kLargestKept) {
+      reading.Release();
+    } else {
+      reading.Clear();
+    }
+  }
   chosen_[pick] = ++choices_;
   return readings_[pick];
 }

@@ -6,6 +6,7 @@
 #include "compose/template_reading.hpp"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -18,13 +19,16 @@ namespace pelm::detail {
 class BuildMemory {
  public:
   // The reading for a template whose line 1 is `line`: the one that starts with it, else the
-  // one chosen longest ago, emptied.
+  // one chosen longest ago, emptied; released when it is too large to keep the room of, so that
+  // a large template built once is not held as long as the object.
   TemplateReading& ReadingFor(std::u16string_view line);
   // The text of ZonedTimeStamp for the start time in the zone, with the patterns of Build.
   const String& TimeStamp(const DateTime& start, const TimeZoneInfo& zone);
 
  private:
   static constexpr std::size_t kTemplates = 4;
+  // Far more than the templates of the messages a client sends again and again take.
+  static constexpr std::size_t kLargestKept = std::size_t{256} * 1024;
   std::array<TemplateReading, kTemplates> readings_;
   std::array<std::uint64_t, kTemplates> chosen_{};  // when each was chosen last
   std::uint64_t choices_ = 0;

@@ -112,6 +112,18 @@ bool TemplateReading::StartsWith(std::u16string_view line) const noexcept {
 
 void TemplateReading::Clear() noexcept { Forget(0); }
 
+void TemplateReading::Release() noexcept {
+  String().swap(text_);
+  std::vector<ReadLine>().swap(lines_);
+  std::vector<ReadPlaceholder>().swap(placeholders_);
+  String().swap(key_);
+}
+
+std::size_t TemplateReading::Footprint() const noexcept {
+  return (text_.capacity() + key_.capacity()) * sizeof(char16_t) +
+         lines_.capacity() * sizeof(ReadLine) + placeholders_.capacity() * sizeof(ReadPlaceholder);
+}
+
 std::u16string_view TemplateReading::Text(std::size_t at) const noexcept {
   const std::size_t start = at == 0 ? 0 : lines_[at - 1].end;
   return std::u16string_view(text_).substr(start, lines_[at].end - start);

@@ -43,6 +43,10 @@ class TemplateReading {
   std::size_t Count() const noexcept { return lines_.size(); }
   bool StartsWith(std::u16string_view line) const noexcept;
   void Clear() noexcept;
+  // Clear, giving back the storage too.
+  void Release() noexcept;
+  // The bytes of storage the reading holds.
+  std::size_t Footprint() const noexcept;
 
   // Line `index` of the template, whose lines before it were read just before: what was read
   // for it when its text is the same, else the line read in its place, all later lines

@@ -30,6 +30,14 @@ void NodeTable::Reset(std::int32_t highestSlot) {
   ++generation_;
 }
 
+void NodeTable::ReleaseSpare() {
+  records_.ReleaseSpare();
+  if (openNodes_.size() > kKeptDepth) {
+    openNodes_.resize(kKeptDepth);
+    openNodes_.shrink_to_fit();
+  }
+}
+
 const NodeRecord& NodeTable::Slot(std::int32_t i) const {
   if (i < 0 || i > highestSlot_) ThrowIndex("node outside the node table");
   if (i > count_) return kEmptyRecord;

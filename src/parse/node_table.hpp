@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace pelm::detail {
 
@@ -34,7 +35,7 @@ class NodeTable {
   void Reset(std::int32_t highestSlot);
 
   // Gives back the storage that a larger table before the last reset needed.
-  void ReleaseSpare() { records_.ReleaseSpare(); }
+  void ReleaseSpare();
 
   // The record pushed. Records never move, so it stays valid until the next reset.
   NodeRecord& PushNode(PathId cPath, std::int16_t nLevel, Marker cMarker, std::int32_t nLine,
@@ -79,6 +80,13 @@ class NodeTable {
 
   // Changes with every reset, so that what was worked out about the table can be dropped.
   std::uint64_t Generation() const noexcept { return generation_; }
+  // Room for the nodes open at each depth while the table is built, kept from one build to the
+  // next, for a few dozen depths at least; what it holds before a build means nothing.
+  std::vector<NodeRecord*>& OpenNodes() {
+    if (openNodes_.empty()) [[unlikely]]
+      openNodes_.resize(kKeptDepth);
+    return openNodes_;
+  }
   PathTable& Paths() noexcept { return paths_; }
   const PathTable& Paths() const noexcept { return paths_; }
 
@@ -96,6 +104,9 @@ class NodeTable {
   std::int32_t count_ = 0;
   BlockArray<NodeRecord> records_;
   PathTable paths_;
+  // The open nodes a table keeps room for after a build, however deep it was.
+  static constexpr std::size_t kKeptDepth = 64;
+  std::vector<NodeRecord*> openNodes_;
 };
 
 }  // namespace pelm::detail

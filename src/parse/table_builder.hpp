@@ -21,7 +21,12 @@ class TableBuilder {
  public:
   static constexpr bool kReadsText = false;
 
-  explicit TableBuilder(NodeTable& nodes) : nodes_(nodes), shortNames_(nodes.Paths()) {}
+  explicit TableBuilder(NodeTable& nodes)
+      : nodes_(nodes),
+        shortNames_(nodes.Paths()),
+        openRoom_(nodes.OpenNodes()),
+        open_(openRoom_.data()),
+        openSize_(openRoom_.size()) {}
 
   // The number of open nodes, below 0 after more closes than opens.
   std::int16_t Level() const noexcept { return level_; }
@@ -85,8 +90,9 @@ class TableBuilder {
                                      std::int32_t line, std::int32_t pos) {
     NodeRecord& node = nodes_.PushNode(path, level_, marker, line, pos);
     if (depth >= openSize_) [[unlikely]] {
-      open_.resize(depth * 2);
-      openSize_ = open_.size();
+      openRoom_.resize(depth * 2);
+      open_ = openRoom_.data();
+      openSize_ = openRoom_.size();
     }
     open_[depth] = &node;
   }
@@ -100,8 +106,9 @@ class TableBuilder {
   ShortNamePaths shortNames_;
   // The depth and the node open at each depth from 1.
   std::int16_t level_ = 0;
-  std::vector<NodeRecord*> open_ = std::vector<NodeRecord*>(64);
-  std::size_t openSize_ = open_.size();  // kept apart so that a push tests one word
+  std::vector<NodeRecord*>& openRoom_;
+  NodeRecord** open_;     // its storage, held here so that a push reaches it at once
+  std::size_t openSize_;  // kept apart so that a push tests one word
 };
 
 }  // namespace pelm::detail

@@ -251,6 +251,30 @@ TEST(TemplateBuilder, RetainFormatIsReadAtTheFirstExpandedLine) {
   }
 }
 
+TEST(TemplateBuilder, AReadingPushedOutGivesBackItsRoomWhenLarge) {
+  std::vector<String> lines(20000, u"<Signal Type=\"Status\" Value=\"[v]\"/>");
+  Tables t;
+  for (const std::u16string_view first : {u"<Small>", u"<Large>"}) {
+    SCOPED_TRACE(std::string(first.begin(), first.end()));
+    lines.front() = String(first);
+    const std::size_t count = first == u"<Small>" ? 3 : lines.size();
+    t.Build(u"", StringArray::Lines({lines.begin(), lines.begin() + count}));
+    const TemplateReading& reading = t.memory.ReadingFor(first);
+    EXPECT_EQ(reading.Count(), count);
+    const std::size_t held = reading.Footprint();
+    // Four other templates push it out; the last of them takes its place.
+    for (const char16_t* other : {u"<A>", u"<B>", u"<C>", u"<D>"}) {
+      t.Build(u"", StringArray::Lines({other}));
+    }
+    EXPECT_TRUE(reading.StartsWith(u"<D>"));
+    if (first == u"<Small>") {
+      EXPECT_EQ(reading.Footprint(), held);  // its room serves the next
+    } else {
+      EXPECT_LT(reading.Footprint(), held / 100);
+    }
+  }
+}
+
 TEST(TemplateBuilder, CalledOperationsFailTheCall) {
   {
     SCOPED_TRACE("time stamp");

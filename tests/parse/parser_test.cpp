@@ -411,6 +411,19 @@ TEST(Parse, AnObjectParsingMessageAfterMessage) {
     for (int k = 0; k < between; ++k) ASSERT_EQ(table(other, reused), otherTable) << between;
     ASSERT_EQ(table(second, reused), secondTable) << between;
   }
+  // A message deeper than the room an object keeps for open nodes, between shallow ones.
+  std::string open;
+  std::string close;
+  for (int depth = 0; depth < 200; ++depth) {
+    open += "<d>";
+    close += "</d>";
+  }
+  const std::vector<std::string> deep = {open, close};
+  const std::vector<std::string> deepTable = table(deep, fresh);
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(table(deep, reused), deepTable);
+    ASSERT_EQ(table(first, reused), firstTable);
+  }
 }
 
 TEST(Parse, NodeTableGrowsByTenWhenFull) {
