@@ -53,6 +53,16 @@ class BlockArray {
     next_ = blockEnd_ = nullptr;
   }
 
+  // Drops every element, keeping the blocks of the first `kept` elements for the elements to
+  // come and releasing the others.
+  void Reuse(std::size_t kept) noexcept {
+    const std::size_t blocks = kept == 0 ? 0 : Locate(kept - 1).block + 1;
+    if (blocks_.size() > blocks) {
+      blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(blocks), blocks_.end());
+    }
+    Reuse();
+  }
+
   // Drops the elements from `size` on and keeps their blocks.
   void Truncate(std::size_t size) noexcept {
     size_ = size;

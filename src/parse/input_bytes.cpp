@@ -26,6 +26,8 @@ std::int32_t PositionOf(const unsigned char* bytes, std::size_t offset) noexcept
 }  // namespace
 
 void InputLines::AddInputBytes(std::string_view bytes) {
+  // An empty block that ClearInput kept serves as the first one where it is large enough.
+  if (room_ == stored_ && room_ < FirstBlockUnits(bytes.size())) ReleaseBlocks();
   const Mark mark = Save();
   try {
     const MessageStart start = BeginBytes(bytes);

@@ -12,6 +12,8 @@ namespace {
 
 constexpr std::size_t kSmallestBlockUnits = std::size_t{1} << 12;
 constexpr std::size_t kLargestBlockUnits = std::size_t{1} << 20;
+// The records of as many lines as a message of a few kilobytes has, kept by ClearInput.
+constexpr std::size_t kKeptLines = 512;
 
 }  // namespace
 
@@ -51,13 +53,17 @@ void InputLines::Store(std::u16string_view cData) {
   lines_.push_back(line);
 }
 
+// The room a small message took is kept for the next, most often of about its size, so that a
+// receive cycle allocates nothing; a larger store is released.
 void InputLines::ClearInput() noexcept {
-  lines_.clear();
-  blocks_.clear();
-  blocks_.shrink_to_fit();
-  next_ = nullptr;
-  room_ = 0;
-  stored_ = 0;
+  lines_.Reuse(kKeptLines);
+  if (blocks_.size() == 1 && stored_ <= kSmallestBlockUnits) {
+    next_ = blocks_.front().get();
+    room_ = stored_;
+  } else {
+    ReleaseBlocks();
+    blocks_.shrink_to_fit();
+  }
   hasSlots_ = true;
   encoding_.reset();
   sizeBound_ = 0;
@@ -77,8 +83,15 @@ void InputLines::AddBlock(std::size_t units) {
 // so), their read-ahead and the rounding of a few runs. Should it need more, the next block is
 // one of the usual ones; a message that the smallest of those would hold gets one.
 void InputLines::AddFirstBlock(std::size_t bytes) {
-  const std::size_t units = bytes / 2 + bytes / 8 + 4 * kReadAheadUnits;
+  const std::size_t units = FirstBlockUnits(bytes);
   if (units < kSmallestBlockUnits) AddBlockOf(units);
+}
+
+void InputLines::ReleaseBlocks() noexcept {
+  blocks_.clear();
+  next_ = nullptr;
+  room_ = 0;
+  stored_ = 0;
 }
 
 void InputLines::AddBlockOf(std::size_t capacity) {

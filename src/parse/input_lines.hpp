@@ -123,6 +123,11 @@ class InputLines {
   void AddBlockOf(std::size_t capacity);
   // The first block, for a message of `bytes` bytes of UTF-8 added whole.
   void AddFirstBlock(std::size_t bytes);
+  static constexpr std::size_t FirstBlockUnits(std::size_t bytes) noexcept {
+    return bytes / 2 + bytes / 8 + 4 * kReadAheadUnits;
+  }
+  // Frees the text blocks, which hold no line.
+  void ReleaseBlocks() noexcept;
   // Stores a line of the counted lines, without counting it.
   void Store(std::u16string_view cData);
   // The encoding of bytes added to the message, fixed by them when they are its first, and the

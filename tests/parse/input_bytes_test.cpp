@@ -211,6 +211,30 @@ TEST(InputBytes, FailureAfterManyLinesLeavesTheStoreAsItWas) {
   EXPECT_FALSE(fresh.HasSlots());
 }
 
+TEST(InputBytes, OneStoreClearedBetweenMessagesHoldsEachAsAFreshOne) {
+  // Sizes up and down, so that the room ClearInput keeps is sometimes too small, and failures
+  // and line-by-line adds right after it.
+  std::vector<std::string> many;
+  for (int i = 0; i < 700; ++i) many.push_back("<Item N=\"" + std::to_string(i) + "\"/>");
+  const std::vector<std::string> generated = testing::MessageGenerator(7).Message();
+  const std::vector<std::string> small = {"<a>", "\xC3\xA9t\xC3\xA9", "</a>"};
+  const std::vector<std::string>* const messages[] = {&small, &generated, &small, &many, &generated,
+                                                      &small, &small,     &many,  &many};
+  InputLines store;
+  for (const std::vector<std::string>* lines : messages) {
+    store.ClearInput();
+    EXPECT_TRUE(FailsWith(ErrorKind::Conversion, [&] { store.AddInputBytes("x\n\xFF"); }));
+    store.AddInputBytes(Joined(*lines, "\r\n"));
+    EXPECT_TRUE(SameLines(store, PerLine(*lines)));
+    store.ClearInput();
+    for (const std::string& line : *lines) store.AddInput(FromUtf8(line));
+    store.AddInputBytes("end\n");
+    std::vector<std::string> ended = *lines;
+    ended.push_back("end");
+    EXPECT_TRUE(SameLines(store, PerLine(ended)));
+  }
+}
+
 class InputFile : public ::testing::Test {
  protected:
   std::string Write(const std::string& bytes) {
