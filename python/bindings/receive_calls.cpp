@@ -127,9 +127,15 @@ struct NodeValue {
   }
 };
 
-// The calls on one node, their one argument.
-bool LoadNode(const Arguments<1>& arguments, std::int32_t& node) {
-  return arguments[0] != nullptr && LoadInteger(arguments[0], node);
+// The calls on one node: `answer` of the component and the node of their one argument.
+template <class Answer>
+py::object OnNode(PyObject* self, const Arguments<1>& arguments, Answer answer) {
+  Component* component = Initialised(self);
+  std::int32_t node = 0;
+  if (component == nullptr || arguments[0] == nullptr || !LoadInteger(arguments[0], node)) {
+    return {};
+  }
+  return answer(*component, node);
 }
 
 struct NodeRange {
@@ -137,13 +143,12 @@ struct NodeRange {
   static constexpr std::array<const char*, 1> kParameters{"node"};
   static constexpr std::size_t kPositional = 1;
   static py::object Run(PyObject* self, const Arguments<1>& arguments) {
-    Component* component = Initialised(self);
-    std::int32_t node = 0;
-    if (component == nullptr || !LoadNode(arguments, node)) return {};
-    std::int32_t first = 0;
-    std::int32_t last = 0;
-    component->Call([&](PELMXML& x) { x.GetNodeBegEnd(node, first, last); });
-    return py::make_tuple(first, last);
+    return OnNode(self, arguments, [](Component& component, std::int32_t node) {
+      std::int32_t first = 0;
+      std::int32_t last = 0;
+      component.Call([&](PELMXML& x) { x.GetNodeBegEnd(node, first, last); });
+      return py::make_tuple(first, last);
+    });
   }
 };
 
@@ -152,10 +157,9 @@ struct NodeText {
   static constexpr std::array<const char*, 1> kParameters{"node"};
   static constexpr std::size_t kPositional = 1;
   static py::object Run(PyObject* self, const Arguments<1>& arguments) {
-    Component* component = Initialised(self);
-    std::int32_t node = 0;
-    if (component == nullptr || !LoadNode(arguments, node)) return {};
-    return Text(component->Call([&](PELMXML& x) { return x.NodeText(node); }));
+    return OnNode(self, arguments, [](Component& component, std::int32_t node) {
+      return Text(component.Call([&](PELMXML& x) { return x.NodeText(node); }));
+    });
   }
 };
 
@@ -164,10 +168,9 @@ struct Attributes {
   static constexpr std::array<const char*, 1> kParameters{"node"};
   static constexpr std::size_t kPositional = 1;
   static py::object Run(PyObject* self, const Arguments<1>& arguments) {
-    Component* component = Initialised(self);
-    std::int32_t node = 0;
-    if (component == nullptr || !LoadNode(arguments, node)) return {};
-    return AttributeDict(component->Call([&](PELMXML& x) { return x.NodeAttributes(node); }));
+    return OnNode(self, arguments, [](Component& component, std::int32_t node) {
+      return AttributeDict(component.Call([&](PELMXML& x) { return x.NodeAttributes(node); }));
+    });
   }
 };
 
@@ -176,10 +179,9 @@ struct NodeRecord {
   static constexpr std::array<const char*, 1> kParameters{"index"};
   static constexpr std::size_t kPositional = 1;
   static py::object Run(PyObject* self, const Arguments<1>& arguments) {
-    Component* component = Initialised(self);
-    std::int32_t index = 0;
-    if (component == nullptr || !LoadNode(arguments, index)) return {};
-    return py::cast(component->Call([&](PELMXML& x) { return MakeNode(x, index); }));
+    return OnNode(self, arguments, [](Component& component, std::int32_t index) {
+      return py::cast(component.Call([&](PELMXML& x) { return MakeNode(x, index); }));
+    });
   }
 };
 
